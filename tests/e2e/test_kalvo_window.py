@@ -1,0 +1,160 @@
+#!/usr/bin/env python3
+"""The main window on a real X server with a window manager: its sizes (double size, side
+panel), the drop-down calculator beside the keyboard focus, and the information boxes with the
+window kept on top.
+
+    KALVO_RIG_DIR=/tmp/rig KALVO_EXE=build/bin/kalvo python3 tests/e2e/test_kalvo_window.py
+"""
+
+import sys
+import unittest
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+from kalvo_e2e import KalvoCase, main  # noqa: E402
+
+HEADER = "Netto\tBrutto\tUSt\t%\r\n"
+ABOVE = "_NET_WM_STATE_ABOVE"
+
+
+class WindowCase(KalvoCase):
+    def wait_size(self, win, size):
+        """The client size once it is size, or what it is after the wait."""
+        try:
+            self.wait_until(lambda: self.rig.geometry(win)[2:] == size, timeout=3)
+        except TimeoutError:
+            pass
+        return tuple(self.rig.geometry(win)[2:])
+
+    def main_window_where(self, program, test, what):
+        """The main window once test(window) holds: the window is created anew whenever it goes
+        on top or off it."""
+        return self.wait_until(
+            lambda: next((w for w in [self.main_window(program)] if test(w)), None), what=what
+        )
+
+
+class SizeTest(WindowCase):
+    def press_side_button(self, win, scale):
+        # The button ">"/"<" is the 13 x 13 square at (194, 118) of the client area.
+        self.rig.click(win, int(200.5 * scale), int(124.5 * scale))
+
+    def test_double_size_and_side_panel_give_the_client_sizes_and_double_size_is_stored(self):
+        program, win = self.start_kalvo()
+        self.assertEqual(self.wait_size(win, (207, 131)), (207, 131))
+        steps = [  # (what, client size afterwards)
+            ("F12", (414, 262)),
+            ("side", (694, 262)),
+            ("F12", (347, 131)),  # back to normal while expanded
+            ("F12", (694, 262)),
+            ("side", (414, 262)),
+        ]
+        scale = 1
+        for step, size in steps:
+            if step == "F12":
+                self.rig.key(win, "F12")
+                scale = 3 - scale
+            else:
+                self.press_side_button(win, scale)
+            self.assertEqual(self.wait_size(win, size), size, f"after {step}")
+        self.close_window(program, win)
+        self.assertEqual(self.read_ini()[("Darstellung", "gross")], "1")
+
+        program, win = self.start_kalvo()
+        self.assertEqual(self.wait_size(win, (414, 262)), (414, 262), "double size at start")
+        self.rig.key(win, "F12")  # its check mark came back with it: F12 switches it off
+        self.assertEqual(self.wait_size(win, (207, 131)), (207, 131))
+
+
+class CalculatorTest(WindowCase):
+    def assert_focus_stays(self, win):
+        self.assertEqual(self.rig.focus(), win, "the keyboard focus left the main window")
+        self.assertEqual(self.rig.active_window(), win)
+
+    def test_the_drop_down_calculator_hands_its_result_to_the_field_without_taking_the_focus(self):
+        program, win = self.start_kalvo()
+        self.rig.key(win, "Tab", "alt+Down")  # the net field's calculator
+        popups = self.wait_until(lambda: self.rig.popups(program.pid), what="the calculator")
+        self.assertEqual(len(popups), 1, popups)
+        calculator, _ = popups[0]
+        # Not managed by the window manager: no taskbar entry, never activated.
+        self.assertNotIn(calculator, [w for w, _ in self.rig.windows()])
+        self.assert_focus_stays(win)
+        for key in ("2", "plus", "3"):
+            self.rig.key(win, key)
+            self.assertEqual([w for w, _ in self.rig.popups(program.pid)], [calculator])
+            self.assert_focus_stays(win)
+        self.rig.key(win, "Return")
+        self.wait_until(lambda: not self.rig.popups(program.pid), what="the calculator's closing")
+        self.assert_focus_stays(win)
+        self.rig.key(win, "F2")
+        line = "5,00\t5,95\t0,95\t19\r\n"
+        self.assertEqual(self.copy_table(program, win), HEADER + line)
+
+        # Escape closes it and the field keeps its number.
+        self.rig.key(win, "alt+Down")
+        self.wait_until(lambda: self.rig.popups(program.pid), what="the calculator")
+        self.rig.key(win, "9", "Escape")
+        self.wait_until(lambda: not self.rig.popups(program.pid), what="the calculator's closing")
+        self.assert_focus_stays(win)
+        self.rig.key(win, "F2")
+        self.assertEqual(self.copy_table(program, win), HEADER + line + line)
+
+
+class StayOnTopTest(WindowCase):
+    def test_switching_stay_on_top_leaves_the_window_where_it_is(self):
+        program, win = self.start_kalvo()
+        self.rig.key(win, "F7")  # the first switch may still meet the start's placement
+        win = self.main_window_where(program, lambda w: ABOVE in self.rig.window_state(w), "top")
+        self.settle(program, win)
+        where = tuple(self.rig.frame(win)[:2])
+        # The switch goes wrong only now and then: enough of them that a fault shows.
+        for switch in range(20):
+            old, on_top = win, switch % 2 == 1
+            self.rig.key(win, "F7")
+            win = self.main_window_where(
+                program,
+                lambda w: w != old and (ABOVE in self.rig.window_state(w)) == on_top,
+                "the window created anew",
+            )
+            self.settle(program, win)
+            self.assertEqual(tuple(self.rig.frame(win)[:2]), where, f"after switch {switch + 1}")
+
+
+class InformationBoxTest(WindowCase):
+    def test_help_box_while_on_top_opens_and_closes_and_the_program_goes_on(self):
+        program, win = self.start_kalvo()
+        self.rig.key(win, "F7")
+        win = self.main_window_where(
+            program, lambda w: ABOVE in self.rig.window_state(w), "the window on top"
+        )
+        self.rig.key(win, "F1")
+        box, title = self.wait_box(program)
+        self.assertTrue(title.startswith("Informationen"), title)
+        # The box is not hidden behind the window: that one is no longer on top meanwhile.
+        self.main_window_where(
+            program, lambda w: ABOVE not in self.rig.window_state(w), "the window off top"
+        )
+        self.rig.key(box, "Return")
+        self.rig.wait_window_gone(box)
+        win = self.main_window_where(
+            program, lambda w: ABOVE in self.rig.window_state(w), "the window on top again"
+        )
+        self.rig.key(win, "Tab")
+        self.rig.type(win, "100")
+        self.rig.key(win, "F2")
+        self.assertEqual(self.copy_table(program, win), HEADER + "100,00\t119,00\t19,00\t19\r\n")
+
+    def test_help_and_about_boxes_are_titled_informationen(self):
+        program, win = self.start_kalvo()
+        for key in ("F1", "F6"):
+            with self.subTest(key):
+                self.rig.key(win, key)
+                box, title = self.wait_box(program)
+                self.rig.key(box, "Return")
+                self.rig.wait_window_gone(box)
+                self.assertEqual(title, "Informationen")
+
+
+if __name__ == "__main__":
+    main()
