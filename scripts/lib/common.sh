@@ -58,12 +58,17 @@ kalvo_ensure_packages() {
         apt-get install -y -q --no-install-recommends "${missing[@]}" >&2
 }
 
-# Configures (once) and builds the given build folder.
+# Configures (once) and builds the given build folder:
+#   kalvo_build DIR TYPE [--target T] [cmake configure arguments...]
 kalvo_build() {
-    local dir=$1 type=$2
+    local dir=$1 type=$2 target=()
     shift 2
+    if [ "${1:-}" = --target ]; then
+        target=(--target "$2")
+        shift 2
+    fi
     if [ ! -f "$dir/build.ninja" ]; then
         cmake -S "$KALVO_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "$@" >&2 || return 1
     fi
-    cmake --build "$dir" --parallel "$(nproc)" >&2
+    cmake --build "$dir" --parallel "$(nproc)" "${target[@]}" >&2
 }

@@ -108,7 +108,8 @@ QString PickName(int source, std::uint8_t pick, const std::vector<std::string>& 
 }
 
 // What the reader gives for a written value: line breaks became blanks, blanks and tabs around
-// it are gone, and it is cut to 2047 characters.
+// it are gone, and it is cut to 2047 UTF-16 units, one fewer where the cut would leave the first
+// half of a character outside the Basic Multilingual Plane behind.
 QString AsRead(const QString& written)
 {
     QString s = written;
@@ -118,7 +119,13 @@ QString AsRead(const QString& written)
         ++first;
     while (last > first && (s[last - 1] == u' ' || s[last - 1] == u'\t'))
         --last;
-    return s.mid(first, last - first).left(TIniDocument::MaxValueLength);
+    s = s.mid(first, last - first);
+    const qsizetype limit = TIniDocument::MaxValueLength;
+    if (s.size() > limit) {
+        const bool splitsPair = s[limit - 1].isHighSurrogate() && s[limit].isLowSurrogate();
+        s.truncate(splitsPair ? limit - 1 : limit);
+    }
+    return s;
 }
 
 std::string OneLine(const QString& value)
