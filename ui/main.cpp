@@ -13,7 +13,7 @@ int main(int argc, char* argv[])
     // The application's title is the caption of its error boxes. It is not set as Qt's display
     // name, which Qt would append to the caption "Informationen" of the information boxes.
     QApplication::setOrganizationName(QStringLiteral("Quorvath-Software"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("example.quorvath_software.kalvo"));
+    QGuiApplication::setDesktopFileName(QStringLiteral(KALVO_APP_ID));
 
     // Qt's own texts (the fields' context menu, the boxes' buttons) in German.
     QTranslator qtTexts;
