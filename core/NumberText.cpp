@@ -11,8 +11,6 @@ namespace kalvo {
 
 namespace {
 
-NumberSeparators GLocaleSeparators;
-
 bool IsDigit(QChar c)
 {
     return c >= u'0' && c <= u'9';
@@ -132,16 +130,6 @@ Pattern ParsePattern(QStringView pattern)
 }
 
 } // namespace
-
-NumberSeparators LocaleSeparators()
-{
-    return GLocaleSeparators;
-}
-
-void SetLocaleSeparators(NumberSeparators separators)
-{
-    GLocaleSeparators = separators;
-}
 
 std::optional<long double> ReadNumber(QStringView text, NumberSeparators separators)
 {

@@ -25,11 +25,6 @@ struct NumberSeparators
     friend constexpr bool operator==(NumberSeparators, NumberSeparators) = default;
 };
 
-// The separators of the user's locale, as the window layer last read them ("." and "," until
-// it does). Widgets pass these to the functions below.
-NumberSeparators LocaleSeparators();
-void SetLocaleSeparators(NumberSeparators separators);
-
 // Leading blanks, a sign, digits with an optional decimal separator and fraction, an optional
 // exponent, trailing blanks; nothing else. Fails on anything else and on overflow.
 std::optional<long double> ReadNumber(QStringView text, NumberSeparators separators);

@@ -27,9 +27,17 @@ bool IsResultKey(QChar key)
 
 } // namespace
 
-TCalculatorEngine::TCalculatorEngine(std::function<void()> beep)
-    : FSeparators(LocaleSeparators()), FBeep(std::move(beep))
-{}
+TCalculatorEngine::TCalculatorEngine(std::function<void()> beep) : FBeep(std::move(beep)) {}
+
+void TCalculatorEngine::SetSeparators(NumberSeparators separators)
+{
+    if (separators == FSeparators)
+        return;
+    FSeparators = separators;
+    SeparatorsChanged();
+}
+
+void TCalculatorEngine::SeparatorsChanged() {}
 
 void TCalculatorEngine::ProcessKey(QChar key)
 {

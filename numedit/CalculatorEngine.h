@@ -52,9 +52,9 @@ public:
     bool BeepOnError() const { return FBeepOnError; }
     void SetBeepOnError(bool beep) { FBeepOnError = beep; }
 
-    // The separators used for the display; LocaleSeparators() at construction.
+    // The separators of the display and of the decimal key ("." and "," until set).
     NumberSeparators Separators() const { return FSeparators; }
-    void SetSeparators(NumberSeparators separators) { FSeparators = separators; }
+    void SetSeparators(NumberSeparators separators);
 
     // Raised each time the display text actually changes.
     std::function<void()> OnDisplayChanged;
@@ -64,6 +64,8 @@ public:
 protected:
     // Called whenever the display text changes; raises OnDisplayChanged.
     virtual void DisplayChanged();
+    // Called when the separators change (the decimal key's face follows them).
+    virtual void SeparatorsChanged();
     void Beep() const;
 
 private:

@@ -98,7 +98,6 @@ TJvCalculatorPanel::TJvCalculatorPanel(QWidget* parent)
     setPalette(p);
     setFont(PanelFont());
     resize(NaturalSize);
-    SetSeparators(LocaleSeparators());
     OnKeyFailure = [](const Exception& e) { ReportError(e.Message()); };
 
     for (const TKeyLayout& key : KeyLayout) {
@@ -174,6 +173,14 @@ void TJvCalculatorPanel::KeyButtonClicked(TJvCalcButton* button)
 void TJvCalculatorPanel::DisplayChanged()
 {
     TCalculatorEngine::DisplayChanged();
+}
+
+void TJvCalculatorPanel::SeparatorsChanged()
+{
+    for (TJvCalcButton* button : FButtons) {
+        if (button->Kind() == TCalcBtnKind::cbDcm)
+            button->setText(Face(button->Kind(), Separators()));
+    }
 }
 
 void TJvCalculatorPanel::changeEvent(QEvent* event)

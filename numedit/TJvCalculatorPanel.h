@@ -76,6 +76,7 @@ public:
 
 protected:
     void DisplayChanged() override;
+    void SeparatorsChanged() override;
     void changeEvent(QEvent* event) override;
 
 private:

@@ -17,7 +17,7 @@ namespace kalvo {
 
 namespace {
 
-QString ValueText(const QVariant& value)
+QString ValueText(const QVariant& value, NumberSeparators separators)
 {
     switch (value.typeId()) {
     case QMetaType::QString:
@@ -26,7 +26,7 @@ QString ValueText(const QVariant& value)
     case QMetaType::LongLong:
         return QString::number(value.toLongLong());
     case QMetaType::Double:
-        return GeneralNumberText(value.toDouble(), 15, LocaleSeparators());
+        return GeneralNumberText(value.toDouble(), 15, separators);
     default:
         return {};
     }
@@ -161,6 +161,14 @@ TJvCustomComboEdit::~TJvCustomComboEdit()
 {
     qApp->removeEventFilter(this);
     disconnect(FButton, nullptr, this, nullptr);
+}
+
+void TJvCustomComboEdit::SetSeparators(NumberSeparators separators)
+{
+    if (separators == FSeparators)
+        return;
+    FSeparators = separators;
+    update();
 }
 
 void TJvCustomComboEdit::SetReadOnly(bool readOnly)
@@ -405,7 +413,7 @@ bool TJvCustomComboEdit::MayTakePopupValue(const QVariant&)
 
 void TJvCustomComboEdit::TakePopupValue(const QVariant& value)
 {
-    const QString t = ValueText(value);
+    const QString t = ValueText(value, FSeparators);
     if (t == text())
         return;
     // The popup is still marked open, so this text change goes to PopupEdited: the value

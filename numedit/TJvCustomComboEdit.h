@@ -3,6 +3,7 @@
 #pragma once
 
 #include "TJvxSpeedButton.h"
+#include "core/NumberText.h"
 #include "core/ShortCut.h"
 #include "numedit/PopupPlacement.h"
 
@@ -94,6 +95,10 @@ public:
     void SetReadOnly(bool readOnly);
     bool DirectInput() const { return FDirectInput; }
     void SetDirectInput(bool directInput);
+
+    // The separators the field reads and writes numbers with; the window hands in its locale's.
+    NumberSeparators Separators() const { return FSeparators; }
+    void SetSeparators(NumberSeparators separators);
 
     TShortCut ClickKey() const { return FClickKey; }
     void SetClickKey(TShortCut key) { FClickKey = key; }
@@ -207,6 +212,7 @@ private:
     bool FEntered = false;
     bool FAutoSelect = true;
     TPopupAlign FPopupAlign = TPopupAlign::epaRight;
+    NumberSeparators FSeparators;
     TGlyphKind FGlyphKind = TGlyphKind::gkCustom;
     int FButtonWidth = 21;
     int FDefaultGlyphCount = 1;

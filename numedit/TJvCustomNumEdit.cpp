@@ -39,7 +39,7 @@ void TJvCustomNumEdit::Formatting(F&& f)
 long double TJvCustomNumEdit::Value()
 {
     try {
-        FValue = kalvo::ParseEditText(text(), FLimits, FDecimalPlaces, LocaleSeparators());
+        FValue = kalvo::ParseEditText(text(), FLimits, FDecimalPlaces, Separators());
     } catch (const Exception&) {
         FValue = FLimits.MinValue;
     }
@@ -48,14 +48,14 @@ long double TJvCustomNumEdit::Value()
 
 void TJvCustomNumEdit::SetValue(long double v)
 {
-    FValue = ClampValue(v, FLimits, false, FDecimalPlaces, LocaleSeparators());
+    FValue = ClampValue(v, FLimits, false, FDecimalPlaces, Separators());
     RefreshEditText();
     update();
 }
 
 void TJvCustomNumEdit::SetNumberText(const QString& s)
 {
-    FValue = kalvo::ParseEditText(s, FLimits, FDecimalPlaces, LocaleSeparators());
+    FValue = kalvo::ParseEditText(s, FLimits, FDecimalPlaces, Separators());
     RefreshEditText();
     update();
 }
@@ -145,7 +145,7 @@ void TJvCustomNumEdit::SetAlignment(TAlignment alignment)
 
 void TJvCustomNumEdit::RefreshEditText()
 {
-    const QString newText = EditText(FValue, FDecimalPlaces, FZeroEmpty, LocaleSeparators());
+    const QString newText = EditText(FValue, FDecimalPlaces, FZeroEmpty, Separators());
     if (newText != text())
         setText(newText);
 }
@@ -159,13 +159,12 @@ bool TJvCustomNumEdit::IsAcceptableKey(QChar key)
 {
     const qsizetype start = hasSelectedText() ? selectionStart() : cursorPosition();
     const qsizetype end = hasSelectedText() ? selectionEnd() : cursorPosition();
-    return kalvo::IsAcceptableKey(text(), start, end, key, FDecimalPlaces, FLimits,
-                                  LocaleSeparators());
+    return kalvo::IsAcceptableKey(text(), start, end, key, FDecimalPlaces, FLimits, Separators());
 }
 
 QString TJvCustomNumEdit::PaintedText()
 {
-    return FormatForDisplay(Value(), FDisplayFormat, LocaleSeparators());
+    return FormatForDisplay(Value(), FDisplayFormat, Separators());
 }
 
 void TJvCustomNumEdit::ConfigurePopup() {}
@@ -177,8 +176,8 @@ void TJvCustomNumEdit::GroupWhileEditing()
         const qsizetype oldLength = t.size();
         const int selection = hasSelectedText() ? selectionStart() : cursorPosition();
         if (!t.isEmpty() && t != u"-")
-            t = NormalizeNumberText(t, LocaleSeparators());
-        t = GroupIntegerDigits(t, FDisplayFormat.contains(u','), LocaleSeparators());
+            t = NormalizeNumberText(t, Separators());
+        t = GroupIntegerDigits(t, FDisplayFormat.contains(u','), Separators());
         setText(t);
         if (hasFocus())
             setCursorPosition(selection + static_cast<int>(t.size() - oldLength));
@@ -193,16 +192,15 @@ void TJvCustomNumEdit::RevertText()
 
 void TJvCustomNumEdit::ParseEditText()
 {
-    FValue = kalvo::ParseEditText(text(), FLimits, FDecimalPlaces, LocaleSeparators());
+    FValue = kalvo::ParseEditText(text(), FLimits, FDecimalPlaces, Separators());
 }
 
 void TJvCustomNumEdit::CheckRangeOnExit()
 {
     if (!FCheckOnExit)
         return;
-    const long double read =
-        TextToNumber(NormalizeNumberText(text(), LocaleSeparators()), LocaleSeparators());
-    ClampValue(read, FLimits, true, FDecimalPlaces, LocaleSeparators());
+    const long double read = TextToNumber(NormalizeNumberText(text(), Separators()), Separators());
+    ClampValue(read, FLimits, true, FDecimalPlaces, Separators());
 }
 
 QPixmap TJvCustomNumEdit::DefaultGlyph(bool& callerOwns) const
@@ -220,7 +218,7 @@ void TJvCustomNumEdit::TakePopupValue(const QVariant& value)
 
 bool TJvCustomNumEdit::KeyPress(QChar& key)
 {
-    const NumberSeparators separators = LocaleSeparators();
+    const NumberSeparators separators = Separators();
     if (PopupVisible() && IsCalculatorKey(key, separators)) {
         try {
             Popup()->KeyPress(key);
@@ -252,8 +250,7 @@ void TJvCustomNumEdit::keyPressEvent(QKeyEvent* event)
     if ((event->modifiers() & Qt::KeypadModifier) &&
         (event->text() == u"." || event->text() == u",")) {
         QKeyEvent decimal(event->type(), event->key(), event->modifiers(),
-                          QString(LocaleSeparators().Decimal), event->isAutoRepeat(),
-                          event->count());
+                          QString(Separators().Decimal), event->isAutoRepeat(), event->count());
         TJvCustomComboEdit::keyPressEvent(&decimal);
         event->setAccepted(decimal.isAccepted());
         return;
@@ -284,7 +281,7 @@ void TJvCustomNumEdit::PasteFromClipboard(bool selection)
     bool ok = !pasted.isEmpty();
     if (ok) {
         try {
-            kalvo::ParseEditText(candidate, FLimits, FDecimalPlaces, LocaleSeparators());
+            kalvo::ParseEditText(candidate, FLimits, FDecimalPlaces, Separators());
         } catch (const Exception&) {
             ok = false;
         }

@@ -10,12 +10,11 @@ namespace kalvo {
 namespace {
 
 // The field's text as a start number: grouping allowed, then the plain reader, else 0.
-double StartNumber(const QVariant& value)
+double StartNumber(const QVariant& value, NumberSeparators separators)
 {
     if (value.isNull())
         return 0;
     const QString text = value.toString();
-    const NumberSeparators separators = LocaleSeparators();
     QString ungrouped = text;
     if (separators.Decimal != separators.Thousands)
         ungrouped.remove(separators.Thousands);
@@ -63,8 +62,8 @@ QVariant TJvPopupCalculator::ReadPopupValue()
 
 void TJvPopupCalculator::WritePopupValue(const QVariant& value)
 {
-    FPanel->SetSeparators(LocaleSeparators());
-    FPanel->LoadNumber(StartNumber(value));
+    FPanel->SetSeparators(Editor()->Separators());
+    FPanel->LoadNumber(StartNumber(value, Editor()->Separators()));
 }
 
 QString TJvPopupCalculator::PopupDisplayText() const

@@ -68,8 +68,8 @@ TForm1::TForm1(QWidget* parent)
     setPalette(p);
     setAutoFillBackground(true);
 
-    ReadLocaleSeparators();
     CreateControls();
+    ReadLocaleSeparators();
     WireEvents();
     FormCreate();
     qApp->installEventFilter(this);
@@ -89,8 +89,10 @@ void TForm1::ReadLocaleSeparators()
     // The user's locale (QLocale::system() unless the default was set).
     const QLocale locale;
     const QString decimal = locale.decimalPoint(), group = locale.groupSeparator();
-    SetLocaleSeparators(
-        {decimal.isEmpty() ? QChar(u'.') : decimal[0], group.isEmpty() ? QChar(u',') : group[0]});
+    FSeparators = {decimal.isEmpty() ? QChar(u'.') : decimal[0],
+                   group.isEmpty() ? QChar(u',') : group[0]};
+    for (TJvCalcEdit* field : {Edit1, Edit3, Edit4})
+        field->SetSeparators(FSeparators);
 }
 
 // --- Creation -------------------------------------------------------------------------------
@@ -244,9 +246,9 @@ void TForm1::FormCreate()
     SetHint(ggg, QStringLiteral("Deutschland"));
     FState.StdZeilenHoehe = Tabelle->DefaultRowHeight();
     FState.StdSpaltenBreite = Tabelle->DefaultColWidth();
-    FTable.SetUp(FState, LocaleSeparators());
+    FTable.SetUp(FState, FSeparators);
     FTableModel->Refresh();
-    Guarded([this] { FState.Satz = RateFromText(Edit2->text(), LocaleSeparators()); });
+    Guarded([this] { FState.Satz = RateFromText(Edit2->text(), FSeparators); });
     FState.Netto = FState.Steuer = FState.Brutto = 0;
     PopupMenu2->Item(u"raus")->setText(QStringLiteral("Sch&ließen\tAlt+F4"));
     QImage surface(ggg->size(), QImage::Format_ARGB32);
@@ -393,7 +395,7 @@ void TForm1::SelectState(int row)
     oval->setText(S(entry.LetterCode));
     if (entry.HasRate) {
         FState.Satz = entry.Rate;
-        Edit2->setText(RateText(FState.Satz, LocaleSeparators()));
+        Edit2->setText(RateText(FState.Satz, FSeparators));
         Edit2->setFocus(Qt::OtherFocusReason);
         Edit2Change();
     }
@@ -461,7 +463,7 @@ void TForm1::Edit1Change()
     if (!IsFocused(Edit1))
         return;
     Guarded([this] {
-        ReadRate(FState, Edit2->text(), LocaleSeparators());
+        ReadRate(FState, Edit2->text(), FSeparators);
         ComputeFromNet(FState, Edit1->Value(), *this);
         Zufug->setEnabled(AddLineAllowed(FState));
     });
@@ -472,7 +474,7 @@ void TForm1::Edit3Change()
     if (!IsFocused(Edit3))
         return;
     Guarded([this] {
-        ReadRate(FState, Edit2->text(), LocaleSeparators());
+        ReadRate(FState, Edit2->text(), FSeparators);
         ComputeFromVat(FState, Edit3->Value(), *this);
     });
 }
@@ -482,7 +484,7 @@ void TForm1::Edit4Change()
     if (!IsFocused(Edit4))
         return;
     Guarded([this] {
-        ReadRate(FState, Edit2->text(), LocaleSeparators());
+        ReadRate(FState, Edit2->text(), FSeparators);
         ComputeFromGross(FState, Edit4->Value(), *this);
     });
 }
@@ -492,14 +494,14 @@ void TForm1::Edit2Change()
     if (!IsFocused(Edit2))
         return;
     Guarded([this] {
-        ReadRate(FState, Edit2->text(), LocaleSeparators());
+        ReadRate(FState, Edit2->text(), FSeparators);
         ComputeFromNet(FState, Edit1->Value(), *this);
     });
 }
 
 QChar TForm1::Edit111KeyPress(QChar key)
 {
-    return MapRateKey(key, LocaleSeparators());
+    return MapRateKey(key, FSeparators);
 }
 
 void TForm1::SpinButton1UpClick()
@@ -519,7 +521,7 @@ void TForm1::SpinStep(void (*step)(TCalcState&))
         step(FState);
         // The focused rate field runs the rate-driven computation when its text changes; the
         // computation here also covers a text that stays the same.
-        Edit2->setText(RateText(FState.Satz, LocaleSeparators()));
+        Edit2->setText(RateText(FState.Satz, FSeparators));
         ComputeFromNet(FState, FState.Netto, *this);
     });
 }
@@ -529,7 +531,7 @@ void TForm1::SpinStep(void (*step)(TCalcState&))
 void TForm1::ZufugClick()
 {
     const TTableLine line{Edit1->Value(), Edit4->Value(), Edit3->Value(), FState.Satz};
-    if (!FTable.AddLine(FState, line, LocaleSeparators()))
+    if (!FTable.AddLine(FState, line, FSeparators))
         return;
     FTableModel->Refresh();
     for (QStringView item : {u"Tabschen1", u"Tabdruck1", u"Zwisch1", u"letzte1"})
@@ -542,19 +544,19 @@ void TForm1::ZufugClick()
 
 void TForm1::letzte1Click()
 {
-    FTable.DeleteLastLine(FState, LocaleSeparators());
+    FTable.DeleteLastLine(FState, FSeparators);
     FTableModel->Refresh();
 }
 
 void TForm1::Tabschen1Click()
 {
-    FTable.Clear(FState, LocaleSeparators());
+    FTable.Clear(FState, FSeparators);
     FTableModel->Refresh();
 }
 
 void TForm1::Tabdruck1Click()
 {
-    Guarded([this] { PrintTable(FTable, FState.TabellenZeile, LocaleSeparators()); });
+    Guarded([this] { PrintTable(FTable, FState.TabellenZeile, FSeparators); });
 }
 
 void TForm1::Zwisch1Click()

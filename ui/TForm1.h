@@ -135,14 +135,15 @@ private:
     void ShowInfoBox(const QString& text);
     void DrawFlag(QStringView bitmap);
     void SetHint(QWidget* widget, const QString& hint);
-    // Keeps the numbers' separators in step with the user's locale.
-    static void ReadLocaleSeparators();
+    // Keeps the numbers' separators in step with the user's locale, here and in the fields.
+    void ReadLocaleSeparators();
 
     void SetNetValue(double value) override;
     void SetVatValue(double value) override;
     void SetGrossValue(double value) override;
 
     TCalcState FState;
+    NumberSeparators FSeparators;
     TRecordTable FTable;
     TRecordTableModel* FTableModel = nullptr;
     bool FActivated = false;

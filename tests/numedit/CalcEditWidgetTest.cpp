@@ -23,10 +23,10 @@ class CalcEditWindow : public ::testing::Test
 protected:
     void SetUp() override
     {
-        SetLocaleSeparators(NumberSeparators::German());
         Window = new QWidget;
         Window->setGeometry(100, 100, 300, 200);
         Field = new TJvCalcEdit(Window);
+        Field->SetSeparators(NumberSeparators::German());
         Field->setObjectName(QStringLiteral("Edit1"));
         Field->setGeometry(56, 40, 113, 25);
         Field->SetDisplayFormat(QStringLiteral(",0.00"));
@@ -364,11 +364,29 @@ TEST_F(CalcEditWindow, TheTextNeverRunsUnderTheButton)
     EXPECT_EQ(Field->height(), Field->MinimumHeight());
 }
 
+TEST(CalcEditSeparators, TwoFieldsWithOtherSeparatorsSideBySide)
+{
+    // Each field keeps the separators it was handed: nothing process-wide.
+    QWidget window;
+    auto* german = new TJvCalcEdit(&window);
+    auto* english = new TJvCalcEdit(&window);
+    german->SetSeparators(NumberSeparators::German());
+    english->SetSeparators(NumberSeparators::English());
+    for (TJvCalcEdit* field : {german, english})
+        field->SetDisplayFormat(QStringLiteral(",0.00"));
+    german->SetValue(1234567.891L);
+    english->SetValue(1234567.891L);
+    EXPECT_EQ(german->text(), u"1234567,89");
+    EXPECT_EQ(english->text(), u"1234567.89");
+    EXPECT_EQ(german->DisplayText(), u"1.234.567,89");
+    EXPECT_EQ(english->DisplayText(), u"1,234,567.89");
+}
+
 TEST(CalcEditEnglish, EnglishSeparators)
 {
-    SetLocaleSeparators(NumberSeparators::English());
     QWidget window;
     auto* field = new TJvCalcEdit(&window);
+    field->SetSeparators(NumberSeparators::English());
     field->SetDisplayFormat(QStringLiteral(",0.00"));
     window.show();
     field->setFocus();
@@ -378,7 +396,6 @@ TEST(CalcEditEnglish, EnglishSeparators)
     field->clearFocus();
     Settle();
     EXPECT_EQ(field->DisplayText(), u"1,234.50");
-    SetLocaleSeparators(NumberSeparators::German());
 }
 
 } // namespace
