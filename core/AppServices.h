@@ -6,7 +6,6 @@
 
 #include <QString>
 
-#include <exception>
 #include <functional>
 
 namespace kalvo {
@@ -32,20 +31,5 @@ void ReportError(const QString& message);
 void ReportErrorLater(const QString& message);
 void ShowInformation(const QString& text);
 void OpenUrl(const QString& address);
-
-// Runs f; a failure that leaves it is reported, never passed on. Returns whether f completed.
-template<class F>
-bool Guarded(F&& f) noexcept
-{
-    try {
-        f();
-        return true;
-    } catch (const Exception& e) {
-        ReportError(e.Message());
-    } catch (const std::exception& e) {
-        ReportError(QString::fromUtf8(e.what()));
-    }
-    return false;
-}
 
 } // namespace kalvo

@@ -85,6 +85,15 @@ QString RangeErrorMessage(TValueLimits limits, unsigned decimalPlaces, NumberSep
              FormatNumber(pattern, limits.MaxValue, separators));
 }
 
+std::optional<long double> ReadEditText(QStringView text, TValueLimits limits,
+                                        unsigned decimalPlaces, NumberSeparators separators)
+{
+    const auto value = ReadNumber(NormalizeNumberText(text, separators), separators);
+    if (!value)
+        return std::nullopt;
+    return ClampValue(*value, limits, false, decimalPlaces, separators);
+}
+
 long double ParseEditText(QStringView text, TValueLimits limits, unsigned decimalPlaces,
                           NumberSeparators separators)
 {

@@ -44,6 +44,9 @@ QString RangeErrorMessage(TValueLimits limits, unsigned decimalPlaces, NumberSep
 // The number of an edit text: normalised, read (EConvertError when it does not) and clamped.
 long double ParseEditText(QStringView text, TValueLimits limits, unsigned decimalPlaces,
                           NumberSeparators separators);
+// The same, with nothing for a text that does not read.
+std::optional<long double> ReadEditText(QStringView text, TValueLimits limits,
+                                        unsigned decimalPlaces, NumberSeparators separators);
 
 // "0" followed, with decimal places, by "." and that many "#": "0.##".
 QString EditPattern(unsigned decimalPlaces);

@@ -1,6 +1,7 @@
 #include "TJvCalculatorPanel.h"
 
 #include "core/AppServices.h"
+#include "core/EventGuard.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -98,19 +99,21 @@ TJvCalculatorPanel::TJvCalculatorPanel(QWidget* parent)
     setPalette(p);
     setFont(PanelFont());
     resize(NaturalSize);
-    OnKeyFailure = [](const Exception& e) { ReportError(e.Message()); };
-
     for (const TKeyLayout& key : KeyLayout) {
         auto* button = new TJvCalcButton(key.Kind, this);
         const int width = key.Kind == TCalcBtnKind::cbEql ? 44 : 21;
         button->setGeometry(QRect(key.Position, QSize(width, 21)));
         connect(button, &QAbstractButton::clicked, this, [this, button] {
-            try {
-                KeyButtonClicked(button);
-            } catch (const Exception& e) {
-                if (OnKeyFailure)
-                    OnKeyFailure(e);
-            }
+            RunGuarded([&] {
+                try {
+                    KeyButtonClicked(button);
+                } catch (...) {
+                    // The owner's recovery first (the popup closes); the failure goes on.
+                    if (OnKeyFailure)
+                        OnKeyFailure();
+                    throw;
+                }
+            });
         });
         FButtons.push_back(button);
     }

@@ -68,9 +68,8 @@ public:
     TJvCalcButton* FindKeyButton(QChar key) const;
     const std::vector<TJvCalcButton*>& Buttons() const { return FButtons; }
 
-    // A failure of a key clicked with the mouse goes here (the program's error report unless
-    // set otherwise).
-    std::function<void(const Exception&)> OnKeyFailure;
+    // Runs when a key clicked with the mouse fails, before the failure is reported.
+    std::function<void()> OnKeyFailure;
 
     static constexpr QSize NaturalSize{98, 124};
 

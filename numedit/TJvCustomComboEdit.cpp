@@ -1,7 +1,7 @@
 #include "TJvCustomComboEdit.h"
 
 #include "KeyCodes.h"
-#include "core/AppServices.h"
+#include "core/EventGuard.h"
 #include "core/NumberText.h"
 
 #include <QApplication>
@@ -9,6 +9,7 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOption>
@@ -71,9 +72,11 @@ TJvEditButton::TJvEditButton(TJvCustomComboEdit* editor, QWidget* parent)
 
 void TJvEditButton::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton)
-        FEditor->ButtonPressed();
-    TJvxSpeedButton::mousePressEvent(event);
+    RunGuarded([&] {
+        if (event->button() == Qt::LeftButton)
+            FEditor->ButtonPressed();
+        TJvxSpeedButton::mousePressEvent(event);
+    });
 }
 
 // --- TJvPopupWindow -----------------------------------------------------------------------
@@ -130,8 +133,10 @@ void TJvPopupWindow::RepaintField()
 
 void TJvPopupWindow::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton)
-        EndPopup(rect().contains(event->position().toPoint()));
+    RunGuarded([&] {
+        if (event->button() == Qt::LeftButton)
+            EndPopup(rect().contains(event->position().toPoint()));
+    });
 }
 
 void TJvPopupWindow::paintEvent(QPaintEvent*)
@@ -150,11 +155,12 @@ TJvCustomComboEdit::TJvCustomComboEdit(QWidget* parent) : QLineEdit(parent)
     FButtonHolder->resize(21, 17);
     FButton = new TJvEditButton(this, FButtonHolder);
     FButton->resize(FButtonHolder->size());
-    connect(FButton, &QAbstractButton::clicked, this, &TJvCustomComboEdit::ButtonReleasedClick);
+    connect(FButton, &QAbstractButton::clicked, this,
+            Guarded(this, &TJvCustomComboEdit::ButtonReleasedClick));
     // Dragged text would bypass the checks that typing and pasting make.
     setAcceptDrops(false);
     resize(width(), 21);
-    connect(this, &QLineEdit::textChanged, this, [this] { TextChanged(); });
+    connect(this, &QLineEdit::textChanged, this, Guarded(this, &TJvCustomComboEdit::TextChanged));
 }
 
 TJvCustomComboEdit::~TJvCustomComboEdit()
@@ -300,6 +306,7 @@ void TJvCustomComboEdit::SelectWholeText()
 void TJvCustomComboEdit::FireChange()
 {
     Q_EMIT Change();
+    RethrowNestedFailure();
 }
 
 void TJvCustomComboEdit::SetPopup(TJvPopupWindow* popup)
@@ -330,7 +337,7 @@ void TJvCustomComboEdit::ButtonReleasedClick()
         return;
     }
     if (!ReadOnly())
-        Guarded([this] { ButtonClicked(); });
+        ButtonClicked();
 }
 
 void TJvCustomComboEdit::ButtonClicked()
@@ -354,6 +361,7 @@ void TJvCustomComboEdit::OpenPopup(bool lockEdit)
         PopupPosition(field, FPopup->size(), screen.size(), FPopupAlign) + screen.topLeft();
     SendToPopup(text().isEmpty() ? QVariant() : QVariant(text()));
     TakeFocus();
+    RethrowNestedFailure();
     PlacePopup(position);
     FPopupVisible = true;
     if (lockEdit) {
@@ -368,32 +376,34 @@ void TJvCustomComboEdit::ClosePopup(bool accept)
 {
     if (!FPopup || !FPopupVisible)
         return;
+    // Closed, however the steps below end.
+    const auto closed = qScopeGuard([this] { FPopupVisible = false; });
     qApp->removeEventFilter(this);
     if (QWidget* grabber = QWidget::mouseGrabber())
         grabber->releaseMouse();
 
+    // A value that cannot be had (a calculator display that no longer reads) closes the popup
+    // without taking anything; the failure goes on once the field is back in order.
     QVariant value;
-    QString failure;
+    std::exception_ptr unreadable;
     try {
         value = FetchFromPopup();
-    } catch (const Exception& e) {
-        // The popup's value cannot be had: close without taking anything.
-        failure = e.Message();
-        accept = false;
+    } catch (...) {
+        unreadable = std::current_exception();
     }
     RemovePopup();
     TakeFocus();
+    DiscardNestedFailure(); // a failure while the field takes the focus back is ignored
     FEditLocked = false;
     UpdateEditReadOnly();
     update();
+    if (unreadable)
+        std::rethrow_exception(unreadable);
     if (accept && MayTakePopupValue(value) && !ReadOnly()) {
-        Guarded([&] { TakePopupValue(value); });
+        TakePopupValue(value);
         if (hasFocus())
             selectAll();
     }
-    FPopupVisible = false;
-    if (!failure.isEmpty())
-        ReportErrorLater(failure);
 }
 
 void TJvCustomComboEdit::PlacePopup(QPoint position)
@@ -466,6 +476,7 @@ void TJvCustomComboEdit::PasteFromClipboard(bool selection)
     } else {
         paste();
     }
+    RethrowNestedFailure();
 }
 
 QChar TJvCustomComboEdit::TypedCharacter(const QKeyEvent* event)
@@ -500,9 +511,14 @@ bool TJvCustomComboEdit::IsControlFocusChange(Qt::FocusReason reason)
 
 void TJvCustomComboEdit::keyPressEvent(QKeyEvent* event)
 {
+    RunGuarded([&] { KeyDown(event); });
+}
+
+void TJvCustomComboEdit::KeyDown(QKeyEvent* event)
+{
     if (ShortCutFromKeyEvent(event) == FClickKey && FButtonWidth > 0) {
         if (!ReadOnly())
-            Guarded([this] { ButtonClicked(); });
+            ButtonClicked();
         event->accept();
         return;
     }
@@ -534,41 +550,51 @@ void TJvCustomComboEdit::keyPressEvent(QKeyEvent* event)
 
 void TJvCustomComboEdit::inputMethodEvent(QInputMethodEvent* event)
 {
-    // Composed text goes through the same checks as typed keys.
-    const QString commit = event->commitString();
-    QInputMethodEvent preedit(event->preeditString(), event->attributes());
-    QLineEdit::inputMethodEvent(&preedit);
-    for (QChar c : commit) {
-        QChar key = c;
-        if (KeyPress(key))
-            insert(QString(key));
-    }
-    event->accept();
+    RunGuarded([&] {
+        // Composed text goes through the same checks as typed keys.
+        const QString commit = event->commitString();
+        QInputMethodEvent preedit(event->preeditString(), event->attributes());
+        QLineEdit::inputMethodEvent(&preedit);
+        for (QChar c : commit) {
+            QChar key = c;
+            if (KeyPress(key)) {
+                insert(QString(key));
+                RethrowNestedFailure();
+            }
+        }
+        event->accept();
+    });
 }
 
 void TJvCustomComboEdit::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton && FPopup) {
-        if (!hasFocus())
-            setFocus(Qt::MouseFocusReason);
-        if (!hasFocus()) {
-            event->accept();
-            return;
+    RunGuarded([&] {
+        if (event->button() == Qt::LeftButton && FPopup) {
+            if (!hasFocus())
+                setFocus(Qt::MouseFocusReason);
+            RethrowNestedFailure();
+            if (!hasFocus()) {
+                event->accept();
+                return;
+            }
+            if (FPopupVisible)
+                ClosePopup(false);
         }
-        if (FPopupVisible)
-            ClosePopup(false);
-    }
-    QLineEdit::mousePressEvent(event);
+        QLineEdit::mousePressEvent(event);
+    });
 }
 
 void TJvCustomComboEdit::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()) {
-        PasteFromClipboard(true);
-        event->accept();
-        return;
-    }
-    QLineEdit::mouseReleaseEvent(event);
+    RunGuarded([&] {
+        if (event->button() == Qt::MiddleButton &&
+            QGuiApplication::clipboard()->supportsSelection()) {
+            PasteFromClipboard(true);
+            event->accept();
+            return;
+        }
+        QLineEdit::mouseReleaseEvent(event);
+    });
 }
 
 void TJvCustomComboEdit::contextMenuEvent(QContextMenuEvent* event)
@@ -576,7 +602,8 @@ void TJvCustomComboEdit::contextMenuEvent(QContextMenuEvent* event)
     QMenu* menu = createStandardContextMenu();
     if (QAction* paste = menu->findChild<QAction*>(QStringLiteral("edit-paste"))) {
         disconnect(paste, &QAction::triggered, nullptr, nullptr);
-        connect(paste, &QAction::triggered, this, [this] { PasteFromClipboard(false); });
+        connect(paste, &QAction::triggered, this,
+                [this] { RunGuarded([this] { PasteFromClipboard(false); }); });
     }
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(event->globalPos());
@@ -585,20 +612,26 @@ void TJvCustomComboEdit::contextMenuEvent(QContextMenuEvent* event)
 
 void TJvCustomComboEdit::focusInEvent(QFocusEvent* event)
 {
-    QLineEdit::focusInEvent(event);
-    // Coming back to an active window, or from a menu or a box, is no new entry.
-    if (!FEntered) {
-        FEntered = true;
-        FocusEnter(event->reason());
-    }
+    RunGuarded([&] {
+        QLineEdit::focusInEvent(event);
+        // Coming back to an active window, or from a menu or a box, is no new entry.
+        if (!FEntered) {
+            FEntered = true;
+            FocusEnter(event->reason());
+        }
+    });
 }
 
 void TJvCustomComboEdit::focusOutEvent(QFocusEvent* event)
 {
-    QLineEdit::focusOutEvent(event);
-    ClosePopup(false);
-    if (FEntered && IsControlFocusChange(event->reason()))
-        FEntered = !FocusExit();
+    RunGuardedReportLater([&] {
+        QLineEdit::focusOutEvent(event);
+        ClosePopup(false);
+        if (FEntered && IsControlFocusChange(event->reason())) {
+            FocusExit();
+            FEntered = false;
+        }
+    });
 }
 
 void TJvCustomComboEdit::FocusEnter(Qt::FocusReason reason)
@@ -607,10 +640,7 @@ void TJvCustomComboEdit::FocusEnter(Qt::FocusReason reason)
         SelectWholeText();
 }
 
-bool TJvCustomComboEdit::FocusExit()
-{
-    return true;
-}
+void TJvCustomComboEdit::FocusExit() {}
 
 void TJvCustomComboEdit::resizeEvent(QResizeEvent* event)
 {
@@ -638,7 +668,7 @@ bool TJvCustomComboEdit::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::MouseButtonPress && FPopupVisible && watched->isWidgetType()) {
         auto* widget = static_cast<QWidget*>(watched);
         if (widget->window() == window() && widget != this && !isAncestorOf(widget))
-            ClosePopup(false);
+            RunGuardedReportLater([this] { ClosePopup(false); });
     }
     return QLineEdit::eventFilter(watched, event);
 }

@@ -164,10 +164,10 @@ protected:
     virtual void TextChanged();
     // Paste and cut requests: they reach the edit control only when text may be typed.
     virtual void PasteFromClipboard(bool selection);
-    // The field is entered (it became the window's focused control) or left. FocusExit
-    // returns false when the field keeps the focus.
+    // The field is entered (it became the window's focused control) or left. FocusExit raises
+    // when the field keeps the focus.
     virtual void FocusEnter(Qt::FocusReason reason);
-    virtual bool FocusExit();
+    virtual void FocusExit();
 
     void SetPopup(TJvPopupWindow* popup);
     // While being created, a button width is applied at once.
@@ -193,6 +193,7 @@ protected:
     static QChar TypedCharacter(const QKeyEvent* event);
 
 private:
+    void KeyDown(QKeyEvent* event);
     void ButtonPressed();
     void ButtonReleasedClick();
     void LayoutButton();

@@ -2,6 +2,7 @@
 
 #include "TJvPopupCalculator.h"
 #include "core/AppServices.h"
+#include "core/EventGuard.h"
 #include "resources/Pictures.h"
 
 #include <QApplication>
@@ -38,11 +39,7 @@ void TJvCustomNumEdit::Formatting(F&& f)
 
 long double TJvCustomNumEdit::Value()
 {
-    try {
-        FValue = kalvo::ParseEditText(text(), FLimits, FDecimalPlaces, Separators());
-    } catch (const Exception&) {
-        FValue = FLimits.MinValue;
-    }
+    FValue = ReadEditText(text(), FLimits, FDecimalPlaces, Separators()).value_or(FLimits.MinValue);
     return FValue;
 }
 
@@ -146,8 +143,10 @@ void TJvCustomNumEdit::SetAlignment(TAlignment alignment)
 void TJvCustomNumEdit::RefreshEditText()
 {
     const QString newText = EditText(FValue, FDecimalPlaces, FZeroEmpty, Separators());
-    if (newText != text())
+    if (newText != text()) {
         setText(newText);
+        RethrowNestedFailure();
+    }
 }
 
 QString TJvCustomNumEdit::StandardDisplayFormat() const
@@ -220,13 +219,7 @@ bool TJvCustomNumEdit::KeyPress(QChar& key)
 {
     const NumberSeparators separators = Separators();
     if (PopupVisible() && IsCalculatorKey(key, separators)) {
-        try {
-            Popup()->KeyPress(key);
-        } catch (const Exception& e) {
-            // The calculator failed in the middle of a key: close it, keep the text.
-            ClosePopup(false);
-            ReportErrorLater(e.Message());
-        }
+        Popup()->KeyPress(key);
         return false;
     }
     key = MapSeparatorKey(key, separators);
@@ -278,21 +271,17 @@ void TJvCustomNumEdit::PasteFromClipboard(bool selection)
     const qsizetype end = hasSelectedText() ? selectionEnd() : cursorPosition();
     const QString candidate = remembered.left(start) + pasted + remembered.mid(end);
     // Refuse before the text changes, so that nothing computes with a text that is no number.
-    bool ok = !pasted.isEmpty();
-    if (ok) {
-        try {
-            kalvo::ParseEditText(candidate, FLimits, FDecimalPlaces, Separators());
-        } catch (const Exception&) {
-            ok = false;
-        }
-    }
+    bool ok = !pasted.isEmpty() &&
+              ReadEditText(candidate, FLimits, FDecimalPlaces, Separators()).has_value();
     if (ok) {
         TJvCustomComboEdit::PasteFromClipboard(selection);
-        try {
-            ParseEditText();
-        } catch (const Exception&) {
-            ok = false;
+        const auto value = ReadEditText(text(), FLimits, FDecimalPlaces, Separators());
+        ok = value.has_value();
+        if (ok) {
+            FValue = *value;
+        } else {
             setText(remembered);
+            RethrowNestedFailure();
         }
     }
     if (!ok) {
@@ -319,28 +308,27 @@ void TJvCustomNumEdit::FocusEnter(Qt::FocusReason reason)
     TJvCustomComboEdit::FocusEnter(reason);
 }
 
-bool TJvCustomNumEdit::FocusExit()
+void TJvCustomNumEdit::FocusExit()
 {
     try {
         CheckRangeOnExit();
         ParseEditText();
-    } catch (const Exception& e) {
-        // The focus comes back to the field and the message is shown once the focus change
-        // that is under way has finished.
+    } catch (...) {
+        // A text that does not read keeps the field: its text selected, the focus back once
+        // the focus change under way is done, and the failure reported.
         SelectWholeText();
-        const QString message = e.Message();
-        QTimer::singleShot(0, this, [this, message] {
-            if (isEnabled() && isVisible())
-                setFocus(Qt::OtherFocusReason);
-            SelectWholeText();
-            ReportError(message);
+        QTimer::singleShot(0, this, [this] {
+            RunGuarded([this] {
+                if (isEnabled() && isVisible())
+                    setFocus(Qt::OtherFocusReason);
+                SelectWholeText();
+            });
         });
-        return false;
+        throw;
     }
     SetEditing(false);
     setCursorPosition(0);
     deselect();
-    return true;
 }
 
 void TJvCustomNumEdit::changeEvent(QEvent* event)

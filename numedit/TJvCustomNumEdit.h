@@ -64,7 +64,7 @@ protected:
     void TextChanged() override;
     void PasteFromClipboard(bool selection) override;
     void FocusEnter(Qt::FocusReason reason) override;
-    bool FocusExit() override;
+    void FocusExit() override;
 
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;

@@ -42,11 +42,7 @@ TJvPopupCalculator::TJvPopupCalculator(TJvCustomComboEdit* editor) : TJvPopupWin
     FPanel->SetPrecision(15);
     FPanel->OnDisplayChanged = [this] { RepaintField(); };
     FPanel->OnResultKey = [this] { CalculatorResult(); };
-    // A failure in a clicked key closes the calculator without taking its value.
-    FPanel->OnKeyFailure = [this](const Exception& e) {
-        Editor()->ClosePopup(false);
-        ReportErrorLater(e.Message());
-    };
+    FPanel->OnKeyFailure = [this] { KeyFailed(); };
 }
 
 QVariant TJvPopupCalculator::ReadPopupValue()
@@ -73,7 +69,19 @@ QString TJvPopupCalculator::PopupDisplayText() const
 
 void TJvPopupCalculator::KeyPress(QChar key)
 {
-    FPanel->PressKey(key);
+    try {
+        FPanel->PressKey(key);
+    } catch (...) {
+        KeyFailed();
+        throw;
+    }
+}
+
+void TJvPopupCalculator::KeyFailed()
+{
+    // A key that fails (an overflow) ends the calculator without taking its value; the field
+    // keeps its text and the failure is reported.
+    Editor()->ClosePopup(false);
 }
 
 void TJvPopupCalculator::CalculatorResult()

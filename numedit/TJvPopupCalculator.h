@@ -27,6 +27,8 @@ public:
     static constexpr QSize OuterSize{104, 127};
 
 private:
+    void KeyFailed();
+
     TJvLocCalculator* FPanel;
 };
 

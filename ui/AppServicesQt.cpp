@@ -1,6 +1,7 @@
 #include "AppServicesQt.h"
 
 #include "core/AppServices.h"
+#include "core/EventGuard.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -23,6 +24,7 @@ void ShowBox(QWidget* parent, QMessageBox::Icon icon, const QString& caption, co
         (parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen())
             ->availableGeometry();
     box.move(screen.center() - box.rect().center());
+    const ModalLoopScope modal;
     box.exec();
 }
 

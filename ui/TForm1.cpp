@@ -3,6 +3,7 @@
 #include "FormLayout.h"
 #include "TablePrinter.h"
 #include "core/AppServices.h"
+#include "core/EventGuard.h"
 #include "core/IntegerText.h"
 #include "core/ProfileFile.h"
 #include "core/SettingsFile.h"
@@ -211,8 +212,6 @@ void TForm1::CreateControls()
 
     PopupMenu2 = new TPopupMenu(u"PopupMenu2", OptionsMenu(), this);
     PopupMenu3 = new TPopupMenu(u"PopupMenu3", StateMenu(), this);
-    PopupMenu2->OnItemClick = [this](const TMenuItemSpec& item) { RunMenuCommand(item); };
-    PopupMenu3->OnItemClick = [this](const TMenuItemSpec& item) { RunMenuCommand(item); };
     for (TPopupMenu* menu : {PopupMenu2, PopupMenu3}) {
         for (QAction* action : menu->actions())
             action->setChecked(false);
@@ -221,22 +220,30 @@ void TForm1::CreateControls()
 
 void TForm1::WireEvents()
 {
+    // Every handler runs as one piece of an event's work: a failure stops the whole operation
+    // and is reported once.
     for (TLabel* label : {Label1, Label2, Label3, L2, Label5, L1, L3, oval})
-        connect(label, &TLabel::DblClick, this, &TForm1::FormDblClick);
-    connect(oval, &TLabel::Click, this, &TForm1::ovalClick);
-    connect(ggg, &TImage::Click, this, &TForm1::gggClick);
-    connect(SpeedButton1, &QAbstractButton::clicked, this, &TForm1::SpeedButton1Click);
-    connect(Zufug, &QAbstractButton::clicked, this, &TForm1::ZufugClick);
-    connect(Edit2, &QLineEdit::textChanged, this, &TForm1::Edit2Change);
+        connect(label, &TLabel::DblClick, this, Guarded(this, &TForm1::FormDblClick));
+    connect(oval, &TLabel::Click, this, Guarded(this, &TForm1::ovalClick));
+    connect(ggg, &TImage::Click, this, Guarded(this, &TForm1::gggClick));
+    connect(SpeedButton1, &QAbstractButton::clicked, this,
+            Guarded(this, &TForm1::SpeedButton1Click));
+    connect(Zufug, &QAbstractButton::clicked, this, Guarded(this, &TForm1::ZufugClick));
+    connect(Edit2, &QLineEdit::textChanged, this, Guarded(this, &TForm1::Edit2Change));
     Edit2->OnKeyPress = [this](QChar key) { return Edit111KeyPress(key); };
-    connect(SpinButton1, &TSpinButton::UpClick, this, &TForm1::SpinButton1UpClick);
-    connect(SpinButton1, &TSpinButton::DownClick, this, &TForm1::SpinButton1DownClick);
-    connect(ListBox1, &TListBox::Click, this, &TForm1::ListBox1Click);
-    connect(Label6, &TLabel::Click, this, &TForm1::Label6Click);
-    connect(Image1, &TImage::Click, this, &TForm1::ber1Click);
-    connect(Edit1, &TJvCustomComboEdit::Change, this, &TForm1::Edit1Change);
-    connect(Edit3, &TJvCustomComboEdit::Change, this, &TForm1::Edit3Change);
-    connect(Edit4, &TJvCustomComboEdit::Change, this, &TForm1::Edit4Change);
+    connect(SpinButton1, &TSpinButton::UpClick, this, Guarded(this, &TForm1::SpinButton1UpClick));
+    connect(SpinButton1, &TSpinButton::DownClick, this,
+            Guarded(this, &TForm1::SpinButton1DownClick));
+    connect(ListBox1, &TListBox::Click, this, Guarded(this, &TForm1::ListBox1Click));
+    connect(Label6, &TLabel::Click, this, Guarded(this, &TForm1::Label6Click));
+    connect(Image1, &TImage::Click, this, Guarded(this, &TForm1::ber1Click));
+    connect(Edit1, &TJvCustomComboEdit::Change, this, Guarded(this, &TForm1::Edit1Change));
+    connect(Edit3, &TJvCustomComboEdit::Change, this, Guarded(this, &TForm1::Edit3Change));
+    connect(Edit4, &TJvCustomComboEdit::Change, this, Guarded(this, &TForm1::Edit4Change));
+    for (TPopupMenu* menu : {PopupMenu2, PopupMenu3})
+        menu->OnItemClick = [this](const TMenuItemSpec& item) {
+            RunGuarded([&] { RunMenuCommand(item); });
+        };
 }
 
 void TForm1::FormCreate()
@@ -248,7 +255,7 @@ void TForm1::FormCreate()
     FState.StdSpaltenBreite = Tabelle->DefaultColWidth();
     FTable.SetUp(FState, FSeparators);
     FTableModel->Refresh();
-    Guarded([this] { FState.Satz = RateFromText(Edit2->text(), FSeparators); });
+    FState.Satz = RateFromText(Edit2->text(), FSeparators);
     FState.Netto = FState.Steuer = FState.Brutto = 0;
     PopupMenu2->Item(u"raus")->setText(QStringLiteral("Sch&ließen\tAlt+F4"));
     QImage surface(ggg->size(), QImage::Format_ARGB32);
@@ -297,7 +304,7 @@ void TForm1::SetClientSize(int width, int height)
 bool TForm1::event(QEvent* event)
 {
     if (event->type() == QEvent::WindowActivate && !FActivated)
-        FormActivate();
+        RunGuarded([this] { FormActivate(); });
     else if (event->type() == QEvent::LocaleChange)
         ReadLocaleSeparators();
     return QWidget::event(event);
@@ -309,7 +316,7 @@ void TForm1::showEvent(QShowEvent* event)
     // A window that is never activated (Wayland, focus-stealing prevention) still reads its
     // settings.
     if (!FActivated)
-        QTimer::singleShot(0, this, &TForm1::FormActivate);
+        QTimer::singleShot(0, this, Guarded(this, &TForm1::FormActivate));
 }
 
 void TForm1::FormActivate()
@@ -318,24 +325,24 @@ void TForm1::FormActivate()
         return;
     FActivated = true;
 
-    int state = 0, left = 0, top = 0, gross = 0;
-    try {
-        const SettingsFile settings(SettingsPath());
-        state = StrToInt(settings.ReadString(QStringLiteral("Staat"), QStringLiteral("Nummer"),
-                                             QStringLiteral("4")));
-        left = StrToInt(settings.ReadString(QStringLiteral("Lage"), QStringLiteral("links"),
-                                            QStringLiteral("290")));
-        top = StrToInt(settings.ReadString(QStringLiteral("Lage"), QStringLiteral("oben"),
-                                           QStringLiteral("180")));
-        gross = StrToInt(settings.ReadString(QStringLiteral("Darstellung"), QStringLiteral("gross"),
-                                             QStringLiteral("0")));
-    } catch (const Exception& e) {
-        // A value that is no integer: the window comes to its default place instead of staying
-        // off the screen, so that the user sees it beside the message; nothing else is done.
-        PlaceWindow(290, 180);
-        ReportError(e.Message());
-        return;
-    }
+    const SettingsFile settings(SettingsPath());
+    const auto read = [&](const QString& section, const QString& key, const QString& fallback) {
+        const QString text = settings.ReadString(section, key, fallback);
+        const std::optional<std::int32_t> value = ReadInteger(text);
+        if (!value) {
+            // A value that is no integer: the window comes to its default place instead of
+            // staying off the screen, so that the user sees it beside the message; nothing else
+            // is done.
+            PlaceWindow(290, 180);
+            throw EConvertError::NotAnInteger(text);
+        }
+        return *value;
+    };
+    const int state = read(QStringLiteral("Staat"), QStringLiteral("Nummer"), QStringLiteral("4"));
+    const int left = read(QStringLiteral("Lage"), QStringLiteral("links"), QStringLiteral("290"));
+    const int top = read(QStringLiteral("Lage"), QStringLiteral("oben"), QStringLiteral("180"));
+    const int gross =
+        read(QStringLiteral("Darstellung"), QStringLiteral("gross"), QStringLiteral("0"));
 
     const QCursor hand = HandCursor();
     for (QWidget* w : std::initializer_list<QWidget*>{SpinButton1, SpeedButton2, SpeedButton1, oval,
@@ -353,9 +360,9 @@ void TForm1::FormActivate()
         DoubleSizeOn();
 }
 
-bool TForm1::FormClose()
+void TForm1::FormClose()
 {
-    return Guarded([this] {
+    {
         SettingsFile settings(SettingsPath());
         settings.WriteInteger(QStringLiteral("Staat"), QStringLiteral("Nummer"),
                               FState.StaatNummer);
@@ -366,16 +373,18 @@ bool TForm1::FormClose()
                              PopupMenu2->Item(u"gross")->isChecked() ? QStringLiteral("1")
                                                                      : QStringLiteral("0"));
         settings.UpdateFile();
-    });
+    }
 }
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
     // A failed write keeps the window open and the program running.
-    if (FDestroying || FormClose())
+    event->ignore();
+    RunGuarded([&] {
+        if (!FDestroying)
+            FormClose();
         event->accept();
-    else
-        event->ignore();
+    });
 }
 
 // --- State selection ------------------------------------------------------------------------
@@ -383,20 +392,16 @@ void TForm1::closeEvent(QCloseEvent* event)
 void TForm1::SelectState(int row)
 {
     const TStateEntry& entry = StateCatalogue[static_cast<std::size_t>(row)];
-    const bool done = Guarded([&] {
-        if (row == AustriaState)
-            WriteProfileString(QStringLiteral("kalvo.INI"), QStringLiteral("Staat"),
-                               QStringLiteral("Nummer"), QStringLiteral("13"));
-    });
-    if (!done)
-        return;
+    if (row == AustriaState)
+        WriteProfileString(QStringLiteral("kalvo.INI"), QStringLiteral("Staat"),
+                           QStringLiteral("Nummer"), QStringLiteral("13"));
     for (TLabel* label : {L1, L2, L3})
         label->setText(S(entry.CurrencyLabel));
     oval->setText(S(entry.LetterCode));
     if (entry.HasRate) {
         FState.Satz = entry.Rate;
-        Edit2->setText(RateText(FState.Satz, FSeparators));
-        Edit2->setFocus(Qt::OtherFocusReason);
+        SetRateText(RateText(FState.Satz, FSeparators));
+        FocusControl(Edit2);
         Edit2Change();
     }
     DrawFlag(entry.FlagBitmap);
@@ -419,7 +424,7 @@ void TForm1::ListBox1Click()
     const int row = ListBox1->currentRow();
     if (row >= 0 && row < StateCount)
         SelectState(row);
-    ListBox1->setFocus(Qt::OtherFocusReason);
+    FocusControl(ListBox1);
 }
 
 void TForm1::ovalClick()
@@ -462,41 +467,33 @@ void TForm1::Edit1Change()
 {
     if (!IsFocused(Edit1))
         return;
-    Guarded([this] {
-        ReadRate(FState, Edit2->text(), FSeparators);
-        ComputeFromNet(FState, Edit1->Value(), *this);
-        Zufug->setEnabled(AddLineAllowed(FState));
-    });
+    ReadRate(FState, Edit2->text(), FSeparators);
+    ComputeFromNet(FState, Edit1->Value(), *this);
+    Zufug->setEnabled(AddLineAllowed(FState));
 }
 
 void TForm1::Edit3Change()
 {
     if (!IsFocused(Edit3))
         return;
-    Guarded([this] {
-        ReadRate(FState, Edit2->text(), FSeparators);
-        ComputeFromVat(FState, Edit3->Value(), *this);
-    });
+    ReadRate(FState, Edit2->text(), FSeparators);
+    ComputeFromVat(FState, Edit3->Value(), *this);
 }
 
 void TForm1::Edit4Change()
 {
     if (!IsFocused(Edit4))
         return;
-    Guarded([this] {
-        ReadRate(FState, Edit2->text(), FSeparators);
-        ComputeFromGross(FState, Edit4->Value(), *this);
-    });
+    ReadRate(FState, Edit2->text(), FSeparators);
+    ComputeFromGross(FState, Edit4->Value(), *this);
 }
 
 void TForm1::Edit2Change()
 {
     if (!IsFocused(Edit2))
         return;
-    Guarded([this] {
-        ReadRate(FState, Edit2->text(), FSeparators);
-        ComputeFromNet(FState, Edit1->Value(), *this);
-    });
+    ReadRate(FState, Edit2->text(), FSeparators);
+    ComputeFromNet(FState, Edit1->Value(), *this);
 }
 
 QChar TForm1::Edit111KeyPress(QChar key)
@@ -516,14 +513,24 @@ void TForm1::SpinButton1DownClick()
 
 void TForm1::SpinStep(void (*step)(TCalcState&))
 {
-    Edit2->setFocus(Qt::OtherFocusReason);
-    Guarded([this, step] {
-        step(FState);
-        // The focused rate field runs the rate-driven computation when its text changes; the
-        // computation here also covers a text that stays the same.
-        Edit2->setText(RateText(FState.Satz, FSeparators));
-        ComputeFromNet(FState, FState.Netto, *this);
-    });
+    FocusControl(Edit2);
+    step(FState);
+    // The focused rate field runs the rate-driven computation when its text changes; the
+    // computation here also covers a text that stays the same.
+    SetRateText(RateText(FState.Satz, FSeparators));
+    ComputeFromNet(FState, FState.Netto, *this);
+}
+
+void TForm1::SetRateText(const QString& text)
+{
+    Edit2->setText(text);
+    RethrowNestedFailure();
+}
+
+void TForm1::FocusControl(QWidget* control)
+{
+    control->setFocus(Qt::OtherFocusReason);
+    RethrowNestedFailure();
 }
 
 // --- The record table -----------------------------------------------------------------------
@@ -556,23 +563,21 @@ void TForm1::Tabschen1Click()
 
 void TForm1::Tabdruck1Click()
 {
-    Guarded([this] { PrintTable(FTable, FState.TabellenZeile, FSeparators); });
+    PrintTable(FTable, FState.TabellenZeile, FSeparators);
 }
 
 void TForm1::Zwisch1Click()
 {
-    Guarded([this] {
-        QClipboard* clipboard = QGuiApplication::clipboard();
-        if (!clipboard)
-            throw EClipboardError();
-        const QString text = TableClipboardText(FTable, FState.TabellenZeile);
-        clipboard->clear();
-        clipboard->setText(text);
-        if (clipboard->text() != text)
-            throw EClipboardError();
-        Edit5->setPlainText(text);
-        Edit5->selectAll();
-    });
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard)
+        throw EClipboardError();
+    const QString text = TableClipboardText(FTable, FState.TabellenZeile);
+    clipboard->clear();
+    clipboard->setText(text);
+    if (clipboard->text() != text)
+        throw EClipboardError();
+    Edit5->setPlainText(text);
+    Edit5->selectAll();
 }
 
 // --- Window commands ------------------------------------------------------------------------
@@ -844,7 +849,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     if (type == QEvent::KeyPress)
-        FormKeyDown(VirtualKey(key->key()));
+        RunGuarded([&] { FormKeyDown(VirtualKey(key->key())); });
     return QWidget::eventFilter(watched, event);
 }
 

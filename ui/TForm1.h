@@ -65,8 +65,8 @@ public:
     // The moments of the window's life.
     void FormCreate();
     void FormActivate();
-    // Writes the settings; returns false (and reports) when they cannot be written.
-    bool FormClose();
+    // Writes the settings; raises EWriteError when they cannot be written.
+    void FormClose();
 
     // State selection.
     void SelectState(int row);
@@ -127,6 +127,9 @@ private:
     void PlaceWindow(int left, int top);
     void MoveFrame(QPoint position);
     void SpinStep(void (*step)(TCalcState&));
+    // Qt calls that run handlers synchronously: a failure of theirs stops the caller here.
+    void SetRateText(const QString& text);
+    void FocusControl(QWidget* control);
     void DoubleSizeOn();
     void DoubleSizeOff();
     void ScaleControls(int factor);

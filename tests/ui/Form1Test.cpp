@@ -224,6 +224,36 @@ TEST_F(MainWindow, AVatEntryAtRateZeroIsADivisionByZero)
     EXPECT_EQ(f.Edit1->DisplayText(), u"5,00"); // the other fields keep their values
 }
 
+// A net amount whose gross fits at 19 % (1,785E308) but not at 20 % (1,8E308).
+const QString NetThatOverflowsAt20 = QStringLiteral("1,5E308");
+
+TEST_F(MainWindow, AFailureInsideASpinStepStopsItAndIsReportedOnce)
+{
+    TForm1& f = Start();
+    Enter(f.Edit1, NetThatOverflowsAt20);
+    ASSERT_TRUE(Recorded().Errors.isEmpty());
+    ASSERT_EQ(f.Edit4->text(), u"1,785E308");
+    // The up arrow runs the rate-driven computation from inside its own step.
+    QTest::mouseClick(f.SpinButton1, Qt::LeftButton, {}, QPoint(10, 5));
+    EXPECT_EQ(Recorded().Errors, QStringList{u"Gleitkommaüberlauf"_s});
+    EXPECT_EQ(f.Edit2->text(), u"20,0");
+    EXPECT_EQ(f.Edit3->text(), u"3E307");     // set before the failure
+    EXPECT_EQ(f.Edit4->text(), u"1,785E308"); // the gross that overflowed is not set
+}
+
+TEST_F(MainWindow, AStateSelectionThatFailsStopsThereAndIsReportedOnce)
+{
+    TForm1& f = Start();
+    ASSERT_EQ(f.State().StaatNummer, 4);
+    Enter(f.Edit1, NetThatOverflowsAt20);
+    Key(Qt::Key_F, Qt::ControlModifier); // Frankreich, 20 %
+    EXPECT_EQ(Recorded().Errors, QStringList{u"Gleitkommaüberlauf"_s});
+    // The steps before the failure stay; the flag, its hint and the state number do not follow.
+    EXPECT_EQ(f.oval->text(), u"F");
+    EXPECT_EQ(f.State().StaatNummer, 4);
+    EXPECT_EQ(f.ggg->property("kalvoHint").toString(), u"Deutschland");
+}
+
 TEST_F(MainWindow, TheSpinButtonStepsTheRate)
 {
     TForm1& f = Start();
