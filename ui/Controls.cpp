@@ -119,7 +119,8 @@ TSpinButton::TSpinButton(QWidget* parent) : QWidget(parent)
     FDown = TransparentBitmap(LoadBitmap(u"SPIN_DOWN"));
     connect(&FRepeat, &QTimer::timeout, this, [this] {
         FRepeat.setInterval(100);
-        Step(FPressed);
+        if (FPointerOnPressed)
+            Step(FPressed);
     });
 }
 
@@ -151,8 +152,18 @@ void TSpinButton::mousePressEvent(QMouseEvent* event)
         return;
     }
     FPressed = HalfAt(event->position().toPoint());
+    FPointerOnPressed = FPressed != Half::None;
     FRepeat.start(400);
     update();
+}
+
+void TSpinButton::mouseMoveEvent(QMouseEvent* event)
+{
+    const bool on = FPressed != Half::None && HalfAt(event->position().toPoint()) == FPressed;
+    if (on != FPointerOnPressed) {
+        FPointerOnPressed = on;
+        update();
+    }
 }
 
 void TSpinButton::mouseReleaseEvent(QMouseEvent* event)
@@ -164,6 +175,7 @@ void TSpinButton::mouseReleaseEvent(QMouseEvent* event)
     FRepeat.stop();
     const Half pressed = FPressed;
     FPressed = Half::None;
+    FPointerOnPressed = false;
     update();
     if (pressed != Half::None && HalfAt(event->position().toPoint()) == pressed)
         Step(pressed);
@@ -179,11 +191,12 @@ void TSpinButton::paintEvent(QPaintEvent*)
         QStyleOptionButton option;
         option.initFrom(this);
         option.rect = area;
-        option.state |= FPressed == half ? QStyle::State_Sunken : QStyle::State_Raised;
+        const bool down = FPressed == half && FPointerOnPressed;
+        option.state |= down ? QStyle::State_Sunken : QStyle::State_Raised;
         style()->drawControl(QStyle::CE_PushButtonBevel, &option, &p, this);
         const QPixmap& arrow = half == Half::Up ? FUp : FDown;
         const QSize size = arrow.size() * FArrowScale;
-        const int shift = FPressed == half ? 1 : 0;
+        const int shift = down ? 1 : 0;
         p.drawPixmap(QRect(area.center() - QPoint(size.width() / 2, size.height() / 2) +
                                QPoint(shift, shift),
                            size),

@@ -97,7 +97,8 @@ private:
 };
 
 // Two stacked arrows that never take the focus. An arrow steps when the mouse button is released
-// over it, and while it is held also 400 ms after the press and every 100 ms after that.
+// over it, and while it is held down on it also 400 ms after the press and every 100 ms after
+// that; dragged off the arrow, it holds still until the pointer comes back.
 class TSpinButton : public QWidget
 {
     Q_OBJECT
@@ -113,6 +114,7 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
@@ -126,6 +128,7 @@ private:
     void Step(Half half);
 
     Half FPressed = Half::None;
+    bool FPointerOnPressed = false; // the pointer is over the pressed arrow
     QTimer FRepeat;
     QPixmap FUp, FDown;
     int FArrowScale = 1;

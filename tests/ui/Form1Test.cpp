@@ -269,6 +269,28 @@ TEST_F(MainWindow, TheSpinButtonStepsTheRate)
     EXPECT_EQ(f.Edit4->DisplayText(), u"118,00");
 }
 
+TEST_F(MainWindow, AHeldSpinArrowRepeatsOnlyWhileThePointerIsOnIt)
+{
+    TForm1& f = Start();
+    QWidget* spin = f.SpinButton1;
+    const QPoint up(10, 5), off(10, 60);
+    const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button,
+                          Qt::MouseButtons held) {
+        QMouseEvent event(type, at, spin->mapToGlobal(at), button, held, Qt::NoModifier);
+        QApplication::sendEvent(spin, &event);
+    };
+    send(QEvent::MouseButtonPress, up, Qt::LeftButton, Qt::LeftButton);
+    QTest::qWait(450); // the first repeat comes 400 ms after the press
+    const QString held = f.Edit2->text();
+    EXPECT_NE(held, u"19,0");
+    send(QEvent::MouseMove, off, Qt::NoButton, Qt::LeftButton);
+    const QString draggedOff = f.Edit2->text();
+    QTest::qWait(600);
+    EXPECT_EQ(f.Edit2->text(), draggedOff);
+    send(QEvent::MouseButtonRelease, off, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(f.Edit2->text(), draggedOff); // released off the arrow: no step either
+}
+
 TEST_F(MainWindow, MenuShortcutsWinOverTheFocusedField)
 {
     TForm1& f = Start();
