@@ -78,7 +78,9 @@ void ApplyFormLayout(QWidget* root, int factor)
             else
                 rect.setWidth(width);
         }
-        if (widget != root)
+        // A control that its page lays out (the grid fills its page) follows the page instead.
+        const QWidget* parent = widget->parentWidget();
+        if (widget != root && !(parent && parent->layout()))
             widget->setGeometry(rect);
     }
 }

@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWindow>
 
 namespace kalvo {
@@ -157,6 +158,10 @@ void TForm1::CreateControls()
     TabSheet1 = Create<QWidget>(nullptr, u"TabSheet1", QStringLiteral("Tabelle"));
     PageControl1->addTab(TabSheet1, QStringLiteral("&Tab"));
     Tabelle = Create<TStringGrid>(TabSheet1, u"Tabelle", QStringLiteral("Tabelle der Datensätze"));
+    // The grid fills its page and follows the page's client area.
+    auto* page = new QVBoxLayout(TabSheet1);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->addWidget(Tabelle);
     {
         QPalette p = Tabelle->palette();
         p.setColor(QPalette::Text, Qt::black);

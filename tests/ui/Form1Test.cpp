@@ -115,7 +115,8 @@ TEST_F(MainWindow, LaysOutAll29ControlsWithTheirNames)
         EXPECT_FALSE(w->accessibleName().isEmpty()) << name.toStdString();
     }
     for (const TLayoutEntry& entry : FormLayout()) {
-        if (entry.Name == u"Form1")
+        // The grid fills its page instead (DoubleSizeAndTheSidePanel).
+        if (entry.Name == u"Form1" || entry.Name == u"Tabelle")
             continue;
         const QRect actual = f.findChild<QWidget*>(entry.Name.toString())->geometry();
         const std::string name = entry.Name.toString().toStdString();
@@ -548,6 +549,12 @@ TEST_F(MainWindow, DoubleSizeAndTheSidePanel)
     EXPECT_EQ(f.size(), QSize(347, 131));
     EXPECT_EQ(f.SpeedButton1->text(), u"<");
     EXPECT_TRUE(f.Label4->isVisibleTo(f.TabSheet3));
+    // The grid fills its page (not just its laid-out 131 x 101 inside it), at either size.
+    const auto fillsItsPage = [&] {
+        Settle();
+        EXPECT_EQ(f.Tabelle->geometry(), f.TabSheet1->rect());
+    };
+    fillsItsPage();
 
     Key(Qt::Key_F12);
     EXPECT_EQ(f.size(), QSize(694, 262));
@@ -556,6 +563,7 @@ TEST_F(MainWindow, DoubleSizeAndTheSidePanel)
     EXPECT_EQ(f.Tabelle->DefaultColWidth(), 54);
     EXPECT_EQ(f.Edit1->geometry(), QRect(112, 80, 226, 50));
     EXPECT_EQ(f.Edit1->font().pixelSize(), 32);
+    fillsItsPage();
     QTest::mouseClick(f.SpeedButton1, Qt::LeftButton);
     EXPECT_EQ(f.size(), QSize(414, 262));
     EXPECT_EQ(f.SpeedButton1->text(), u">");
