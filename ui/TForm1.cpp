@@ -1,5 +1,6 @@
 #include "TForm1.h"
 
+#include "ClipboardTransfer.h"
 #include "FormLayout.h"
 #include "TablePrinter.h"
 #include "core/AppServices.h"
@@ -12,7 +13,6 @@
 #include "table/TableTransfer.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QCloseEvent>
 #include <QLocale>
 #include <QPainter>
@@ -573,14 +573,10 @@ void TForm1::Tabdruck1Click()
 
 void TForm1::Zwisch1Click()
 {
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    if (!clipboard)
-        throw EClipboardError();
     const QString text = TableClipboardText(FTable, FState.TabellenZeile);
-    clipboard->clear();
-    clipboard->setText(text);
-    if (clipboard->text() != text)
-        throw EClipboardError();
+    // Replacing the content empties the clipboard only once the text is sure to be there.
+    SystemClipboard clipboard;
+    PlaceText(clipboard, text);
     Edit5->setPlainText(text);
     Edit5->selectAll();
 }
