@@ -10,6 +10,9 @@ KALVO_BUILD_PACKAGES=(
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-translations-l10n
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-liberation fonts-dejavu-core
+    # Qt's SVG image plugin, for the test that renders the icon (Debian 12 ships it in the
+    # library package; later releases in qt6-svg-plugins)
+    libqt6svg6
     clang-format
     # the Debian package (dpkg-shlibdeps, file) and the desktop entry and metainfo checks
     dpkg-dev file desktop-file-utils appstream

@@ -1,5 +1,5 @@
-// What widget tests see of the program's services: every beep, error box and information box is
-// recorded instead of sounded or shown.
+// What widget tests see of the program's services: every beep, error box, information box and
+// web address to open is recorded instead of sounded, shown or opened.
 #pragma once
 
 #include <QApplication>
@@ -13,6 +13,7 @@ struct TRecorder
     int Beeps = 0;
     QStringList Errors;
     QStringList Informations;
+    QStringList Urls;
     void Clear() { *this = {}; }
 };
 
