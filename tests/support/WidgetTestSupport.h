@@ -3,8 +3,11 @@
 #pragma once
 
 #include <QApplication>
+#include <QRect>
 #include <QStringList>
 #include <QTest>
+
+#include <ostream>
 
 namespace kalvo::test {
 
@@ -28,3 +31,14 @@ inline void Settle()
 }
 
 } // namespace kalvo::test
+
+// Failed comparisons print texts and rectangles readably rather than as bytes.
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+inline void PrintTo(const QRect& r, std::ostream* os)
+{
+    *os << "QRect(" << r.x() << ", " << r.y() << ", " << r.width() << " x " << r.height() << ')';
+}
