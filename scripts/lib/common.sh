@@ -42,15 +42,21 @@ kalvo_as_root() {
     fi
 }
 
+# Prints those of the given Debian packages that are not installed, one a line.
+kalvo_missing_packages() {
+    local p
+    for p in "$@"; do
+        if ! dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null | grep -qx installed; then
+            echo "$p"
+        fi
+    done
+}
+
 # Installs whichever of the given Debian packages are missing; apt-get update runs once, and only
 # when something is missing.
 kalvo_ensure_packages() {
-    local missing=() p
-    for p in "$@"; do
-        if ! dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null | grep -qx installed; then
-            missing+=("$p")
-        fi
-    done
+    local missing=()
+    mapfile -t missing < <(kalvo_missing_packages "$@")
     [ ${#missing[@]} -eq 0 ] && return 0
     echo "kalvo: installing ${missing[*]}" >&2
     if [ -z "${KALVO_APT_UPDATED:-}" ]; then
