@@ -205,11 +205,10 @@ void TJvCustomNumEdit::CheckRangeOnExit()
     ClampValue(read, FLimits, true, FDecimalPlaces, LocaleSeparators());
 }
 
-QPixmap TJvCustomNumEdit::DefaultGlyph(bool& callerOwns) const
+QPixmap TJvCustomNumEdit::DefaultGlyph() const
 {
     // Loaded once, shared by all fields.
     static const QPixmap picture = TransparentBitmap(LoadBitmap(u"CEDITBMP"));
-    callerOwns = false;
     return picture;
 }
 
