@@ -12,7 +12,11 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
 #include <QScreen>
+#include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -55,11 +59,15 @@ W* Child(QObject& parent, const char* name)
     return w;
 }
 
-QStringList RowTexts(const TForm1& form, int row)
+// The texts of a row of the record table; row 0 is its header.
+QStringList RowTexts(QObject& form, int row)
 {
+    const QAbstractItemModel* model = Child<QTableView>(form, "Tabelle")->model();
     QStringList cells;
-    for (int c = 0; c < 4; ++c)
-        cells << form.Tabelle->CellText(c, row);
+    for (int c = 0; c < 4; ++c) {
+        cells << (row == 0 ? model->headerData(c, Qt::Horizontal) : model->index(row - 1, c).data())
+                     .toString();
+    }
     return cells;
 }
 
@@ -131,23 +139,26 @@ TEST_F(MainWindow, LaysOutAll29ControlsWithTheirNames)
     }
     EXPECT_EQ(f.size(), QSize(207, 131));
     EXPECT_EQ(f.windowTitle(), u"Tarvo Mehrwertsteuer");
-    EXPECT_EQ(f.ListBox1->count(), 30);
-    EXPECT_EQ(f.ListBox1->item(19)->text(), u"Österreich - 20%");
-    EXPECT_EQ(f.PageControl1->tabText(1), u"&USt");
-    EXPECT_FALSE(f.Zufug->isEnabled());
-    EXPECT_FALSE(f.SpeedButton2->isVisible());
-    EXPECT_FALSE(f.Label4->isVisibleTo(f.TabSheet3));
-    EXPECT_EQ(f.Edit5->focusPolicy(), Qt::NoFocus);
+    auto* rates = Child<QListWidget>(f, "ListBox1");
+    ASSERT_EQ(rates->count(), 30);
+    EXPECT_EQ(rates->item(19)->text(), u"Österreich - 20%");
+    EXPECT_EQ(Child<QTabWidget>(f, "PageControl1")->tabText(1), u"&USt");
+    EXPECT_FALSE(Child<QWidget>(f, "Zufug")->isEnabled());
+    EXPECT_FALSE(Child<QWidget>(f, "SpeedButton2")->isVisible());
+    EXPECT_FALSE(Child<QWidget>(f, "Label4")->isVisibleTo(Child<QWidget>(f, "TabSheet3")));
+    EXPECT_EQ(Child<QWidget>(f, "Edit5")->focusPolicy(), Qt::NoFocus);
     EXPECT_EQ(RowTexts(f, 0), (QStringList{u"Netto"_s, u"Brutto"_s, u"USt"_s, u"%"_s}));
     EXPECT_EQ(RowTexts(f, 1), (QStringList{u"0,00"_s, u"0,00"_s, u"0,00"_s, u"0"_s}));
     // Fixed boxes hold their texts whole.
-    for (const QLabel* label : {f.Label2, f.Label3, f.Label5, f.L1, f.Label6, f.Label7}) {
+    for (const char* name : {"Label2", "Label3", "Label5", "L1", "Label6", "Label7"}) {
+        const QLabel* label = Child<QLabel>(f, name);
         EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(label->text()), label->width())
-            << label->objectName().toStdString();
+            << name;
     }
     // The tab order of the calculator part.
-    EXPECT_EQ(f.Edit2->nextInFocusChain(), f.Edit1);
-    EXPECT_EQ(f.Edit1->nextInFocusChain(), f.Edit3);
+    auto* net = Child<TJvCalcEdit>(f, "Edit1");
+    EXPECT_EQ(Child<QWidget>(f, "Edit2")->nextInFocusChain(), net);
+    EXPECT_EQ(net->nextInFocusChain(), Child<TJvCalcEdit>(f, "Edit3"));
 }
 
 TEST_F(MainWindow, ControlsStandWhereDesignedAtBothSizes)
