@@ -1,14 +1,18 @@
 // The number text per call, each beside the bare std::to_chars / std::from_chars call it is built
-// on, in the same run; prints the ratios at the end.
+// on, in the same run; prints the ratios of the medians over the repetitions at the end, and
+// fails when one cannot be computed.
 #include "core/NumberText.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 using namespace kalvo;
 
@@ -72,17 +76,54 @@ void ReadNumberAmount(benchmark::State& state)
 }
 BENCHMARK(ReadNumberAmount);
 
-// Collects the per-call times so that the ratios can be printed after the table.
+bool HasFilter(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]).starts_with("--benchmark_filter"))
+            return true;
+    }
+    return false;
+}
+
+// Collects each repetition's time per call, and the median that Google Benchmark computes over
+// repetitions, so that the ratios can be printed after the table (also when only the aggregates
+// are reported).
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        for (const Run& run : runs)
-            Times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        for (const Run& run : runs) {
+            const std::string& name = run.run_name.function_name;
+            if (run.error_occurred)
+                Failed = true;
+            else if (run.run_type == Run::RT_Iteration)
+                Times[name].push_back(run.GetAdjustedRealTime());
+            else if (run.aggregate_name == "median")
+                Medians[name] = run.GetAdjustedRealTime();
+        }
         ConsoleReporter::ReportRuns(runs);
     }
-    std::map<std::string, double> Times;
+
+    // The median over the repetitions of a benchmark, or nothing when it did not run.
+    std::optional<double> Median(const std::string& name) const
+    {
+        if (const auto m = Medians.find(name); m != Medians.end())
+            return m->second;
+        const auto t = Times.find(name);
+        if (t == Times.end() || t->second.empty())
+            return std::nullopt;
+        std::vector<double> v = t->second;
+        std::sort(v.begin(), v.end());
+        const std::size_t n = v.size();
+        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    }
+
+    bool Failed = false;
+
+private:
+    std::map<std::string, std::vector<double>> Times;
+    std::map<std::string, double> Medians;
 };
 
 } // namespace
@@ -92,17 +133,21 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    bool complete = !reporter.Failed;
     const auto ratio = [&](const char* name, const char* bare) {
-        const auto a = reporter.Times.find(name), b = reporter.Times.find(bare);
-        if (a == reporter.Times.end() || b == reporter.Times.end() || b->second <= 0)
+        const auto a = reporter.Median(name), b = reporter.Median(bare);
+        if (!a || !b || *b <= 0) {
+            std::printf("%-20s / %-14s: no figure\n", name, bare);
+            complete = false;
             return;
-        std::printf("%-20s / %-14s = %.2fx (target: at most 3x)\n", name, bare,
-                    a->second / b->second);
+        }
+        std::printf("%-20s / %-14s = %.2fx (target: at most 3x)\n", name, bare, *a / *b);
     };
-    std::printf("\n");
+    std::printf("\nRatios of the medians over the repetitions:\n");
     ratio("FormatNumberAmount", "BareToChars");
     ratio("GeneralNumberText15", "BareToChars");
     ratio("ReadNumberAmount", "BareFromChars");
     benchmark::Shutdown();
-    return 0;
+    // A filtered run leaves figures out on purpose; otherwise a missing one is a fault.
+    return complete || HasFilter(argc, argv) ? 0 : 1;
 }

@@ -245,12 +245,10 @@ void TJvCustomComboEdit::SetButtonWidth(int width)
 void TJvCustomComboEdit::RebuildGlyph()
 {
     switch (FGlyphKind) {
-    case TGlyphKind::gkDefault: {
-        bool callerOwns = false;
-        FButton->SetGlyph(DefaultGlyph(callerOwns));
+    case TGlyphKind::gkDefault:
+        FButton->SetGlyph(DefaultGlyph());
         FButton->SetNumGlyphs(FDefaultGlyphCount);
         break;
-    }
     case TGlyphKind::gkDropDown:
         FButton->SetGlyph(DropDownGlyph(this, FButtonWidth));
         FButton->SetNumGlyphs(1);
@@ -264,9 +262,8 @@ void TJvCustomComboEdit::RebuildGlyph()
     }
 }
 
-QPixmap TJvCustomComboEdit::DefaultGlyph(bool& callerOwns) const
+QPixmap TJvCustomComboEdit::DefaultGlyph() const
 {
-    callerOwns = false;
     return {};
 }
 

@@ -147,7 +147,8 @@ Q_SIGNALS:
 
 protected:
     // The slots a subclass overrides, in this order.
-    virtual QPixmap DefaultGlyph(bool& callerOwns) const;
+    // The picture for gkDefault. QPixmap is shared by value, so no one owns or frees it.
+    virtual QPixmap DefaultGlyph() const;
     virtual void PlacePopup(QPoint position);
     virtual void RemovePopup();
     virtual bool MayTakePopupValue(const QVariant& value);

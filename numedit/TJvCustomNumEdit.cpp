@@ -202,11 +202,10 @@ void TJvCustomNumEdit::CheckRangeOnExit()
     ClampValue(read, FLimits, true, FDecimalPlaces, Separators());
 }
 
-QPixmap TJvCustomNumEdit::DefaultGlyph(bool& callerOwns) const
+QPixmap TJvCustomNumEdit::DefaultGlyph() const
 {
     // Loaded once, shared by all fields.
     static const QPixmap picture = TransparentBitmap(LoadBitmap(u"CEDITBMP"));
-    callerOwns = false;
     return picture;
 }
 

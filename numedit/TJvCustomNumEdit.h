@@ -58,7 +58,7 @@ protected:
     virtual void GroupWhileEditing();
     virtual void RevertText();
 
-    QPixmap DefaultGlyph(bool& callerOwns) const override;
+    QPixmap DefaultGlyph() const override;
     void TakePopupValue(const QVariant& value) override;
     bool KeyPress(QChar& key) override;
     void TextChanged() override;

@@ -16,10 +16,9 @@ void PrintTable(const TRecordTable& table, int tabellenZeile, NumberSeparators s
     if (info.isNull())
         throw EPrinterError::NoDefaultPrinter();
     QPrinter printer(info, QPrinter::HighResolution);
+    // A printer of its own for each print-out: none is ever still busy with an earlier document.
     if (!printer.isValid())
         throw EPrinterError::InvalidPrinter();
-    if (printer.printerState() == QPrinter::Active)
-        throw EPrinterError::Printing();
     printer.setPageOrientation(QPageLayout::Portrait);
     printer.setDocName(QStringLiteral("Umsatzsteuerberechnungen"));
 

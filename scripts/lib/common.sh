@@ -10,6 +10,9 @@ KALVO_BUILD_PACKAGES=(
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-translations-l10n
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-liberation fonts-dejavu-core
+    # Qt's SVG image plugin, for the test that renders the icon (Debian 12 ships it in the
+    # library package; later releases in qt6-svg-plugins)
+    libqt6svg6
     clang-format
     # the Debian package (dpkg-shlibdeps, file) and the desktop entry and metainfo checks
     dpkg-dev file desktop-file-utils appstream
@@ -39,15 +42,21 @@ kalvo_as_root() {
     fi
 }
 
+# Prints those of the given Debian packages that are not installed, one a line.
+kalvo_missing_packages() {
+    local p
+    for p in "$@"; do
+        if ! dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null | grep -qx installed; then
+            echo "$p"
+        fi
+    done
+}
+
 # Installs whichever of the given Debian packages are missing; apt-get update runs once, and only
 # when something is missing.
 kalvo_ensure_packages() {
-    local missing=() p
-    for p in "$@"; do
-        if ! dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null | grep -qx installed; then
-            missing+=("$p")
-        fi
-    done
+    local missing=()
+    mapfile -t missing < <(kalvo_missing_packages "$@")
     [ ${#missing[@]} -eq 0 ] && return 0
     echo "kalvo: installing ${missing[*]}" >&2
     if [ -z "${KALVO_APT_UPDATED:-}" ]; then

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 using namespace kalvo;
@@ -74,15 +75,19 @@ TEST(OptionsMenu, TheStaatSubmenuHolds28StatesWithOesterreichBeforePolen)
     EXPECT_FALSE(names.join(u' ').contains(u"Bulgarien"));
     EXPECT_FALSE(names.join(u' ').contains(u"Rumnien"));
     EXPECT_EQ(names.indexOf(u"sterreich1") + 1, names.indexOf(u"Polen1"));
-    // Tags as laid out.
-    for (const auto& item : OptionsMenu()) {
-        if (item.Name == u"sterreich1") {
-            EXPECT_EQ(item.Tag, 13);
-        } else if (item.Name == u"Spanien1") {
-            EXPECT_EQ(item.Tag, 17);
-        } else if (item.Name == u"Estland1") {
-            EXPECT_EQ(item.Tag, 0);
-        }
+    // Tags as laid out; a renamed or missing item fails rather than passes unchecked.
+    const struct
+    {
+        const char16_t* Name;
+        int Tag;
+    } tags[] = {{u"sterreich1", 13}, {u"Spanien1", 17}, {u"Estland1", 0}};
+    const auto menu = OptionsMenu();
+    for (const auto& t : tags) {
+        const auto item = std::find_if(menu.begin(), menu.end(), [&](const TMenuItemSpec& i) {
+            return i.Name == QStringView(t.Name);
+        });
+        ASSERT_NE(item, menu.end()) << QString::fromUtf16(t.Name).toStdString();
+        EXPECT_EQ(item->Tag, t.Tag) << QString::fromUtf16(t.Name).toStdString();
     }
 }
 

@@ -111,6 +111,17 @@ class ExitCommandTest(SettingsCase):
 
 
 class BadSettingsTest(SettingsCase):
+    def box_text(self, box):
+        """The text of a one-line message box: a triple click on it selects the line, which X
+        then holds as the PRIMARY selection."""
+        self.rig.activate(box)
+        width = self.rig.geometry(box).width
+        self.rig.run(["xdotool", "mousemove", "--window", str(box), str(width // 2), "20",
+                      "click", "--repeat", "3", "--delay", "50", "1"])
+        return self.wait_until(
+            lambda: self.rig.run(["xclip", "-selection", "primary", "-o"], check=False),
+            what="the selected text of the box")
+
     def test_a_state_number_that_is_no_integer_is_reported_and_the_program_goes_on(self):
         self.write_ini("[Staat]\nNummer=x\n")
         program = self.rig.start([str(kalvo_exe())], config_home=self.config_home)
@@ -119,6 +130,7 @@ class BadSettingsTest(SettingsCase):
         self.assertEqual(title, TITLE)
         win = self.main_window(program)
         self.assertEqual(self.rig.transient_for(box), win)
+        self.assertEqual(self.box_text(box), "'x' ist kein gültiger Integerwert.")
         shot = self.rig.screenshot(self.output_dir() / "settings-error.png")
         print(f"\nthe error box \"'x' ist kein gültiger Integerwert.\": {shot}", file=sys.stderr)
 

@@ -1,18 +1,22 @@
-// The number text: ReadNumber and TextToNumber against a reference reader of the number form;
-// FormatNumber and GeneralNumberText against their output rules and by reading back what they
-// write, with German and English separators.
+// The number text: ReadNumber and TextToNumber against the C library's reader (strtold on a
+// copy of the text in its notation) and against numbers built from known pieces; FormatNumber and
+// GeneralNumberText against their output rules and by reading back what they write, with German
+// and English separators.
 //
 // Input: [flags] [precision] [n] [n pattern bytes] [8 bytes of a double] [UTF-8 text]
 //   flags bit 0: the text is read with English instead of German separators;
 //   precision: the significant digits for GeneralNumberText, modulo 20 (0 and 19 are clamped);
 //   pattern bytes: "0#.,"[b & 3], repeated ((b >> 2) & 7) + 1 times (n is taken modulo 16).
+// The bytes of the text are also taken as the pieces of a built number (BuildNumber): blanks and
+// sign, integer digits, separator, fraction digits, exponent mark, sign and digits, and maybe a
+// character that breaks the form.
 
 #include "FuzzSupport.h"
 #include "core/Errors.h"
 #include "core/NumberText.h"
 
-#include <cerrno>
 #include <cfloat>
+#include <charconv>
 #include <cstring>
 
 using namespace kalvo;
@@ -35,57 +39,159 @@ struct ReferenceNumber
     long double Value = 0;
 };
 
-// The number form read once more, independently of the program: blanks, sign, digits, the
-// decimal separator and digits, an exponent whose digits stop at 500, blanks. strtold does the
-// correctly rounded conversion.
-ReferenceNumber ReferenceRead(QStringView text, NumberSeparators separators)
+// Whether the reader takes all of an exponent's digits. It stops taking them once those taken
+// make 500 or more; as digits only ever add to the value, all are taken exactly when the digits
+// before the last one make less than 500.
+bool ExponentDigitsAllTaken(std::string_view digits)
+{
+    if (digits.size() < 2)
+        return true;
+    unsigned long long before = 0;
+    const auto read = std::from_chars(digits.data(), digits.data() + digits.size() - 1, before);
+    return read.ec == std::errc() && before < 500;
+}
+
+// The value of a text in the C library's notation, through strtold (correctly rounded), when
+// strtold takes all of it.
+ReferenceNumber ReadC(const std::string& c)
 {
     ReferenceNumber r;
-    const qsizetype n = text.size();
-    qsizetype i = 0;
-    while (i < n && text[i] == u' ')
-        ++i;
-    bool negative = false;
-    if (i < n && (text[i] == u'+' || text[i] == u'-'))
-        negative = text[i++] == u'-';
-    std::string mantissa;
-    qsizetype digits = 0;
-    for (; i < n && IsAsciiDigit(text[i]); ++i, ++digits)
-        mantissa += char(text[i].unicode());
-    bool point = false;
-    if (i < n && text[i] == separators.Decimal) {
-        point = true;
-        mantissa += '.';
-        for (++i; i < n && IsAsciiDigit(text[i]); ++i, ++digits)
-            mantissa += char(text[i].unicode());
-    }
-    if (digits == 0 && !point)
-        return r;
-    long exponent = 0;
-    if (i < n && (text[i] == u'E' || text[i] == u'e')) {
-        ++i;
-        bool negativeExponent = false;
-        if (i < n && (text[i] == u'+' || text[i] == u'-'))
-            negativeExponent = text[i++] == u'-';
-        for (; i < n && IsAsciiDigit(text[i]) && exponent < 500; ++i)
-            exponent = exponent * 10 + (text[i].unicode() - u'0');
-        if (negativeExponent)
-            exponent = -exponent;
-    }
-    while (i < n && text[i] == u' ')
-        ++i;
-    if (i != n)
+    char* end = nullptr;
+    const long double v = std::strtold(c.c_str(), &end);
+    if (c.empty() || end != c.c_str() + c.size())
         return r;
     r.Form = true;
-    if (digits == 0)
-        return r; // a lone separator is 0
-    const std::string c = mantissa + 'e' + std::to_string(exponent);
-    errno = 0;
-    const long double v = std::strtold(c.c_str(), nullptr);
     r.Overflow = std::isinf(v);
-    r.Tiny = v < LDBL_MIN;
-    r.Value = negative ? -v : v;
+    r.Tiny = std::fabs(v) < LDBL_MIN;
+    r.Value = v;
     return r;
+}
+
+// The number form read by the C library, not by a scanner of our own: the text may hold
+// nothing but blanks, ASCII digits, signs, "E", "e" and the decimal separator. A copy without
+// the blanks at both ends, with "." for the separator, "0." for a lone separator and exponent 0
+// for a mark without digits, must be taken whole by strtold; an exponent whose digits reach 500
+// before their end has digits left over.
+ReferenceNumber ReferenceRead(QStringView text, NumberSeparators separators)
+{
+    while (text.startsWith(u' '))
+        text = text.mid(1);
+    while (text.endsWith(u' '))
+        text.chop(1);
+    std::string c;
+    for (const QChar ch : text) {
+        const char16_t u = ch.unicode();
+        if (ch == separators.Decimal)
+            c += '.';
+        else if (u != 0 && u < 0x80 && std::strchr("0123456789+-Ee", char(u)))
+            c += char(u);
+        else
+            return {};
+    }
+    const std::size_t mark = std::min(c.find_first_of("Ee"), c.size());
+    std::string mantissa = c.substr(0, mark);
+    const std::size_t signLength = mantissa.starts_with('+') || mantissa.starts_with('-') ? 1 : 0;
+    if (mantissa.substr(signLength) == ".")
+        mantissa.insert(signLength, "0");
+    std::string exponent = mark < c.size() ? c.substr(mark + 1) : std::string();
+    const std::size_t expSign = exponent.starts_with('+') || exponent.starts_with('-') ? 1 : 0;
+    const std::size_t digitsEnd =
+        std::min(exponent.find_first_not_of("0123456789", expSign), exponent.size());
+    const std::string_view digits = std::string_view(exponent).substr(expSign, digitsEnd - expSign);
+    if (!ExponentDigitsAllTaken(digits))
+        return {};
+    if (digits.empty())
+        exponent.insert(expSign, "0");
+    return ReadC(mantissa + 'e' + exponent);
+}
+
+// A text of the number form built piece by piece from the input, with its value known from the
+// pieces, or a text made unreadable by a character that has no place where it stands.
+struct BuiltNumber
+{
+    QString Text;
+    bool Valid = false;
+    std::string C; // the number in the C library's notation, when Valid
+};
+
+BuiltNumber BuildNumber(ByteReader& in, NumberSeparators separators)
+{
+    const std::uint8_t frame = in.Byte(), shape = in.Byte(), more = in.Byte();
+    const auto digits = [&](int count) {
+        std::string d;
+        for (int i = 0; i < count; ++i)
+            d += char('0' + in.Byte() % 10);
+        return d;
+    };
+    const char sign = "\0+-\0"[(frame >> 4) & 3];
+    const std::string integer = digits((shape & 7) * (shape & 8 ? 3 : 1));
+    const bool point = shape & 0x10;
+    const std::string fraction = point ? digits((more & 7) * (more & 8 ? 3 : 1)) : "";
+    const char mark = "\0Ee\0"[(shape >> 5) & 3];
+    const char expSign = mark ? "\0+-\0"[(more >> 4) & 3] : '\0';
+    const std::string expDigits = mark ? digits((more >> 6) + (shape >> 7) * 4) : "";
+
+    QString core;
+    const auto add = [&core](char ch) {
+        if (ch)
+            core += QLatin1Char(ch);
+    };
+    add(sign);
+    core += QString::fromLatin1(integer);
+    if (point)
+        core += separators.Decimal;
+    core += QString::fromLatin1(fraction);
+    add(mark);
+    add(expSign);
+    core += QString::fromLatin1(expDigits);
+
+    BuiltNumber b;
+    b.Valid = (!integer.empty() || point) && ExponentDigitsAllTaken(expDigits);
+    if (frame >> 6 == 3) {
+        // A character that breaks the form wherever it is put into the number.
+        const std::uint8_t kind = in.Byte(), where = in.Byte();
+        const qsizetype at = where % (core.size() + 1);
+        const QChar never[] = {u'x', separators.Thousands, u'\u00A0', u'\u0663', u'\t', u'_'};
+        if (kind % 4 == 1 && core.size() >= 2)
+            core.insert(1 + where % (core.size() - 1), u' '); // a blank inside
+        else if (kind % 4 == 2 && point)
+            core.insert(at, separators.Decimal); // a second separator
+        else if (kind % 4 == 3 && mark)
+            core.insert(at, kind & 4 ? u'e' : u'E'); // a second exponent mark
+        else
+            core.insert(at, never[(kind >> 2) % std::size(never)]);
+        b.Valid = false;
+    }
+    b.Text = QString(frame & 3, u' ') + core + QString((frame >> 2) & 3, u' ');
+    if (b.Valid) {
+        b.C = std::string(sign ? 1 : 0, sign) +
+              (integer.empty() && fraction.empty() ? "0" : integer) + '.' + fraction + 'e' +
+              std::string(expSign ? 1 : 0, expSign) + (expDigits.empty() ? "0" : expDigits);
+    }
+    return b;
+}
+
+// A built text reads as its pieces say: refused when it is broken or beyond the extended range,
+// else the correctly rounded value of its pieces.
+void CheckBuilt(const BuiltNumber& built, NumberSeparators separators)
+{
+    const auto value = ReadNumber(built.Text, separators);
+    const ReferenceNumber expected = built.Valid ? ReadC(built.C) : ReferenceNumber();
+    const auto context = [&] {
+        return "built text " + Quote(built.Text) + ", " + SeparatorsName(separators) + ", read " +
+               (value ? Number(*value) : std::string("refused")) + ", expected " +
+               (!expected.Form      ? std::string("refused (broken)")
+                : expected.Overflow ? std::string("refused (overflow)")
+                                    : Number(expected.Value) + " (" + built.C + ")");
+    };
+    if (!expected.Form || expected.Overflow) {
+        if (value)
+            Fail("ReadNumber refuses a broken number and one beyond the extended range", context());
+        return;
+    }
+    if (!value ||
+        (expected.Tiny ? !(*value == 0 || *value == expected.Value) : *value != expected.Value))
+        Fail("ReadNumber reads a built number as its pieces say", context());
 }
 
 QString SwapSeparators(QStringView text)
@@ -383,10 +489,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     double bits = 0;
     const std::string_view raw = in.Bytes(sizeof bits);
     std::memcpy(&bits, raw.data(), raw.size());
-    const QString text = QString::fromUtf8(in.Rest());
+    const std::string_view rest = in.Rest();
+    const QString text = QString::fromUtf8(rest);
 
     const NumberSeparators separators = flags & 1 ? En : De;
     const auto read = CheckRead(text, separators);
+
+    // The same bytes once more, as the pieces of a number built to be read.
+    ByteReader builder(reinterpret_cast<const std::uint8_t*>(rest.data()), rest.size());
+    const BuiltNumber built = BuildNumber(builder, separators);
+    CheckBuilt(built, separators);
+    CheckRead(built.Text, separators);
 
     long double values[3] = {bits, 0, 0};
     int count = 1;

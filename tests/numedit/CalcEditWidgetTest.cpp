@@ -266,10 +266,10 @@ TEST_F(CalcEditWindow, TheErrorStateStaysOpenAndBeeps)
 TEST_F(CalcEditWindow, TheThousandsSeparatorNeverReachesTheCalculator)
 {
     Key(Qt::Key_Down, Qt::AltModifier);
-    Type("1.5");
-    EXPECT_EQ(Calculator()->PopupDisplayText(), u"15");
-    Type("q");
-    EXPECT_NE(Calculator()->PopupDisplayText(), u"15");
+    Type("1.6");
+    EXPECT_EQ(Calculator()->PopupDisplayText(), u"16");
+    Type("q"); // the square root of what the calculator read
+    EXPECT_EQ(Calculator()->PopupDisplayText(), u"4");
 }
 
 TEST_F(CalcEditWindow, TheFieldKeepsTheFocusThroughKeysAndClicks)

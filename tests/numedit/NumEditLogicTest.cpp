@@ -217,13 +217,30 @@ TEST(GroupIntegerDigits, GroupsTheIntegerPartOnly)
 
 TEST(DisplayTextLeft, AlignmentBesideTheButton)
 {
-    // A field of client width 109 with a 20-pixel button, a 40-pixel text, left margin 1.
-    EXPECT_EQ(DisplayTextLeft(TAlignment::taRightJustify, false, 109, 20, 40, 1),
-              109 - 20 - 41 - 1 - 2);
-    EXPECT_EQ(DisplayTextLeft(TAlignment::taRightJustify, true, 109, 20, 40, 1), 1);
-    EXPECT_EQ(DisplayTextLeft(TAlignment::taLeftJustify, false, 109, 20, 40, 1), 1);
-    EXPECT_EQ(DisplayTextLeft(TAlignment::taCenter, false, 109, 20, 40, 1), (109 - 20 - 41) / 2);
-    EXPECT_EQ(DisplayTextLeft(TAlignment::taRightJustify, false, 109, 0, 40, 1), 109 - 40 - 1 - 2);
+    const struct
+    {
+        TAlignment Alignment;
+        bool PopupShown;
+        int ClientWidth, ButtonWidth, TextWidth, Left;
+    } cases[] = {
+        // A field of client width 109, a 20-pixel button, left margin 1: the text is one pixel
+        // wider beside a button.
+        {TAlignment::taRightJustify, false, 109, 20, 40, 45},
+        {TAlignment::taRightJustify, false, 109, 0, 40, 66}, // no button
+        {TAlignment::taLeftJustify, false, 109, 20, 40, 1},
+        {TAlignment::taCenter, false, 109, 20, 40, 24},
+        {TAlignment::taCenter, false, 110, 20, 40, 24},
+        {TAlignment::taCenter, false, 109, 20, 101, -6},    // -13 / 2 rounds toward zero
+        {TAlignment::taRightJustify, true, 109, 20, 40, 1}, // the calculator's text
+        {TAlignment::taCenter, true, 109, 20, 40, 1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DisplayTextLeft(c.Alignment, c.PopupShown, c.ClientWidth, c.ButtonWidth,
+                                  c.TextWidth, 1),
+                  c.Left)
+            << int(c.Alignment) << " popup " << c.PopupShown << " width " << c.ClientWidth
+            << " button " << c.ButtonWidth << " text " << c.TextWidth;
+    }
 }
 
 } // namespace

@@ -344,11 +344,14 @@ TEST(Icon, IsAnSvgDocumentWithA48PixelRendering)
         xml.readNext();
     EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
 
-    if (QImageReader::supportedImageFormats().contains("svg")) {
-        QImageReader reader(QStringLiteral(":/kalvo/icons/kalvo.svg"));
-        reader.setScaledSize({48, 48});
-        EXPECT_FALSE(reader.read().isNull()) << reader.errorString().toStdString();
-    }
+    ASSERT_TRUE(QImageReader::supportedImageFormats().contains("svg"))
+        << "Qt's SVG image plugin is not installed";
+    QImageReader reader(QStringLiteral(":/kalvo/icons/kalvo.svg"));
+    reader.setScaledSize({48, 48});
+    const QImage rendered = reader.read().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(rendered.isNull()) << reader.errorString().toStdString();
+    EXPECT_EQ(rendered.size(), QSize(48, 48));
+    EXPECT_EQ(qAlpha(rendered.pixel(24, 24)), 255) << "nothing drawn in the middle";
 
     const QImage png(QStringLiteral(KALVO_ICON_PNG));
     EXPECT_EQ(png.size(), QSize(48, 48));

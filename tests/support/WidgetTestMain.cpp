@@ -45,6 +45,7 @@ int main(int argc, char** argv)
     services.Beep = [] { ++Recorded().Beeps; };
     services.ReportError = [](const QString& m) { Recorded().Errors << m; };
     services.ShowInformation = [](const QString& t) { Recorded().Informations << t; };
+    services.OpenUrl = [](const QString& address) { Recorded().Urls << address; };
 
     // A modal box that a test did not expect would wait for a user forever.
     QTimer watchdog;

@@ -1,10 +1,13 @@
-// What widget tests see of the program's services: every beep, error box and information box is
-// recorded instead of sounded or shown.
+// What widget tests see of the program's services: every beep, error box, information box and
+// web address to open is recorded instead of sounded, shown or opened.
 #pragma once
 
 #include <QApplication>
+#include <QRect>
 #include <QStringList>
 #include <QTest>
+
+#include <ostream>
 
 namespace kalvo::test {
 
@@ -13,6 +16,7 @@ struct TRecorder
     int Beeps = 0;
     QStringList Errors;
     QStringList Informations;
+    QStringList Urls;
     void Clear() { *this = {}; }
 };
 
@@ -27,3 +31,14 @@ inline void Settle()
 }
 
 } // namespace kalvo::test
+
+// Failed comparisons print texts and rectangles readably rather than as bytes.
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+inline void PrintTo(const QRect& r, std::ostream* os)
+{
+    *os << "QRect(" << r.x() << ", " << r.y() << ", " << r.width() << " x " << r.height() << ')';
+}

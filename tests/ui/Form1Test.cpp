@@ -4,20 +4,26 @@
 #include "core/Errors.h"
 #include "core/NumberText.h"
 #include "core/ProfileFile.h"
-#include "ui/FormLayout.h"
 #include "ui/TForm1.h"
 
+#include <QAction>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
 #include <QScreen>
+#include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 
 using namespace kalvo;
 using kalvo::test::Recorded;
@@ -40,11 +46,28 @@ void WriteFile(const QString& path, const QByteArray& bytes)
     f.write(bytes);
 }
 
-QStringList RowTexts(const TForm1& form, int row)
+// The control of that object name below parent. A missing one fails the test and ends it here,
+// before anything uses it.
+template<class W>
+W* Child(QObject& parent, const char* name)
 {
+    W* w = parent.findChild<W*>(QString::fromLatin1(name));
+    if (!w) {
+        ADD_FAILURE() << "no control " << name << " of the expected class";
+        throw std::runtime_error(name);
+    }
+    return w;
+}
+
+// The texts of a row of the record table; row 0 is its header.
+QStringList RowTexts(QObject& form, int row)
+{
+    const QAbstractItemModel* model = Child<QTableView>(form, "Tabelle")->model();
     QStringList cells;
-    for (int c = 0; c < 4; ++c)
-        cells << form.Tabelle->CellText(c, row);
+    for (int c = 0; c < 4; ++c) {
+        cells << (row == 0 ? model->headerData(c, Qt::Horizontal) : model->index(row - 1, c).data())
+                     .toString();
+    }
     return cells;
 }
 
@@ -114,46 +137,72 @@ TEST_F(MainWindow, LaysOutAll29ControlsWithTheirNames)
         ASSERT_TRUE(w) << name.toStdString();
         EXPECT_FALSE(w->accessibleName().isEmpty()) << name.toStdString();
     }
-    for (const TLayoutEntry& entry : FormLayout()) {
-        // The grid fills its page instead (DoubleSizeAndTheSidePanel).
-        if (entry.Name == u"Form1" || entry.Name == u"Tabelle")
-            continue;
-        const QRect actual = f.findChild<QWidget*>(entry.Name.toString())->geometry();
-        const std::string name = entry.Name.toString().toStdString();
-        switch (entry.AutoSize) {
-        case TAutoSize::None:
-            EXPECT_EQ(actual, entry.Rect) << name;
-            break;
-        case TAutoSize::KeepRight: // the captions end at x 45 whatever the font
-            EXPECT_EQ(actual.right(), entry.Rect.right()) << name;
-            break;
-        case TAutoSize::KeepLeft:
-            EXPECT_EQ(actual.left(), entry.Rect.left()) << name;
-            break;
-        case TAutoSize::KeepCentre:
-            EXPECT_LE(std::abs(actual.center().x() - entry.Rect.center().x()), 1) << name;
-            break;
-        }
-    }
     EXPECT_EQ(f.size(), QSize(207, 131));
     EXPECT_EQ(f.windowTitle(), u"Tarvo Mehrwertsteuer");
-    EXPECT_EQ(f.ListBox1->count(), 30);
-    EXPECT_EQ(f.ListBox1->item(19)->text(), u"Österreich - 20%");
-    EXPECT_EQ(f.PageControl1->tabText(1), u"&USt");
-    EXPECT_FALSE(f.Zufug->isEnabled());
-    EXPECT_FALSE(f.SpeedButton2->isVisible());
-    EXPECT_FALSE(f.Label4->isVisibleTo(f.TabSheet3));
-    EXPECT_EQ(f.Edit5->focusPolicy(), Qt::NoFocus);
+    auto* rates = Child<QListWidget>(f, "ListBox1");
+    ASSERT_EQ(rates->count(), 30);
+    EXPECT_EQ(rates->item(19)->text(), u"Österreich - 20%");
+    EXPECT_EQ(Child<QTabWidget>(f, "PageControl1")->tabText(1), u"&USt");
+    EXPECT_FALSE(Child<QWidget>(f, "Zufug")->isEnabled());
+    EXPECT_FALSE(Child<QWidget>(f, "SpeedButton2")->isVisible());
+    EXPECT_FALSE(Child<QWidget>(f, "Label4")->isVisibleTo(Child<QWidget>(f, "TabSheet3")));
+    EXPECT_EQ(Child<QWidget>(f, "Edit5")->focusPolicy(), Qt::NoFocus);
     EXPECT_EQ(RowTexts(f, 0), (QStringList{u"Netto"_s, u"Brutto"_s, u"USt"_s, u"%"_s}));
     EXPECT_EQ(RowTexts(f, 1), (QStringList{u"0,00"_s, u"0,00"_s, u"0,00"_s, u"0"_s}));
     // Fixed boxes hold their texts whole.
-    for (const QLabel* label : {f.Label2, f.Label3, f.Label5, f.L1, f.Label6, f.Label7}) {
+    for (const char* name : {"Label2", "Label3", "Label5", "L1", "Label6", "Label7"}) {
+        const QLabel* label = Child<QLabel>(f, name);
         EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(label->text()), label->width())
-            << label->objectName().toStdString();
+            << name;
     }
     // The tab order of the calculator part.
-    EXPECT_EQ(f.Edit2->nextInFocusChain(), f.Edit1);
-    EXPECT_EQ(f.Edit1->nextInFocusChain(), f.Edit3);
+    auto* net = Child<TJvCalcEdit>(f, "Edit1");
+    EXPECT_EQ(Child<QWidget>(f, "Edit2")->nextInFocusChain(), net);
+    EXPECT_EQ(net->nextInFocusChain(), Child<TJvCalcEdit>(f, "Edit3"));
+}
+
+TEST_F(MainWindow, ControlsStandWhereDesignedAtBothSizes)
+{
+    TForm1& f = Start();
+    // Fixed boxes, relative to their parent (ListBox1 and Label6 lie on pages of PageControl1).
+    const struct
+    {
+        const char* Name;
+        QRect Normal, Double;
+    } boxes[] = {
+        {"Shape1", {2, 7, 49, 25}, {4, 14, 98, 50}},
+        {"Edit2", {80, 7, 45, 24}, {160, 14, 90, 48}},
+        {"SpinButton1", {147, 7, 20, 24}, {294, 14, 40, 48}},
+        {"Zufug", {172, 6, 29, 25}, {344, 12, 58, 50}},
+        {"L1", {170, 42, 34, 16}, {340, 84, 68, 32}},
+        {"Edit4", {56, 104, 113, 25}, {112, 208, 226, 50}},
+        {"SpeedButton1", {194, 118, 13, 13}, {388, 236, 26, 26}},
+        {"PageControl1", {208, 1, 139, 129}, {416, 2, 278, 258}},
+        {"ListBox1", {2, 16, 127, 73}, {4, 32, 254, 146}},
+        {"Label6", {-2, 40, 137, 13}, {-4, 80, 274, 26}},
+    };
+    // The captions are sized to their text, ending where designed whatever the font.
+    const struct
+    {
+        const char* Name;
+        int NormalEnd, DoubleEnd; // left + width
+    } captions[] = {{"Label2", 45, 90}, {"Label3", 45, 90}, {"Label5", 45, 90}};
+
+    for (int factor : {1, 2}) {
+        SCOPED_TRACE(factor == 1 ? "normal size" : "double size");
+        if (factor == 2)
+            Key(Qt::Key_F12);
+        for (const auto& box : boxes) {
+            EXPECT_EQ(Child<QWidget>(f, box.Name)->geometry(),
+                      factor == 1 ? box.Normal : box.Double)
+                << box.Name;
+        }
+        for (const auto& caption : captions) {
+            EXPECT_EQ(Child<QLabel>(f, caption.Name)->geometry().right() + 1,
+                      factor == 1 ? caption.NormalEnd : caption.DoubleEnd)
+                << caption.Name;
+        }
+    }
 }
 
 TEST_F(MainWindow, TheFirstStartSelectsDeutschland)
@@ -533,12 +582,18 @@ TEST_F(MainWindow, AFailedWriteKeepsTheWindowOpen)
               QStringList{u"In "_s + Settings() + u" kann nicht geschrieben werden"_s});
 }
 
-TEST_F(MainWindow, TheExitCommandWritesNothing)
+TEST_F(MainWindow, TheExitCommandEndsTheEventLoopAndWritesNothing)
 {
     TForm1& f = Start();
-    Focus(f.Edit1);
-    Key(Qt::Key_C, Qt::ControlModifier);
-    f.rausClick();
+    Key(Qt::Key_C, Qt::ControlModifier); // a change the close would store
+    // The command runs inside the application's own event loop, which must end with code 0.
+    QTimer::singleShot(0, Child<QAction>(f, "raus"), &QAction::trigger);
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &deadline, [] { QCoreApplication::exit(1); });
+    deadline.start(5000);
+    EXPECT_EQ(QApplication::exec(), 0) << "the event loop was not asked to end";
+    EXPECT_TRUE(deadline.isActive());
     EXPECT_EQ(ReadFile(Settings()), u"<none>");
 }
 
@@ -612,8 +667,18 @@ TEST_F(MainWindow, HelpAndAboutBoxes)
     Key(Qt::Key_F1);
     EXPECT_TRUE(f.windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_TRUE(f.PopupMenu2->Item(u"Ontop1")->isChecked());
+}
 
-    QTest::mouseClick(f.Label6, Qt::LeftButton);
+TEST_F(MainWindow, TheWebLinkOpensTheMakersAddress)
+{
+    TForm1& f = Start();
+    QTest::mouseClick(Child<QWidget>(f, "SpeedButton1"), Qt::LeftButton);
+    Child<QTabWidget>(f, "PageControl1")->setCurrentWidget(Child<QWidget>(f, "TabSheet3"));
+    auto* link = Child<QLabel>(f, "Label6");
+    ASSERT_TRUE(link->isVisible());
+    QTest::mouseClick(link, Qt::LeftButton);
+    EXPECT_EQ(Recorded().Urls, QStringList{u"https://quorvath-software.example"_s});
+    EXPECT_TRUE(Recorded().Errors.isEmpty());
 }
 
 TEST_F(MainWindow, MenusOpenWhereTheyShould)
