@@ -215,15 +215,40 @@ TEST(GroupIntegerDigits, GroupsTheIntegerPartOnly)
     EXPECT_EQ(GroupIntegerDigits(u"", true, De), u"");
 }
 
-TEST(DisplayTextLeft, AlignmentBesideTheButton)
+TEST(DisplayTextLeft, AlignmentBesideTheButtonNeverLeftOfTheMargin)
 {
-    // A field of client width 109 with a 20-pixel button, a 40-pixel text, left margin 1.
-    EXPECT_EQ(DisplayTextLeft(TAlignment::taRightJustify, false, 109, 20, 40, 1),
-              109 - 20 - 41 - 1 - 2);
-    EXPECT_EQ(DisplayTextLeft(TAlignment::taRightJustify, true, 109, 20, 40, 1), 1);
-    EXPECT_EQ(DisplayTextLeft(TAlignment::taLeftJustify, false, 109, 20, 40, 1), 1);
-    EXPECT_EQ(DisplayTextLeft(TAlignment::taCenter, false, 109, 20, 40, 1), (109 - 20 - 41) / 2);
-    EXPECT_EQ(DisplayTextLeft(TAlignment::taRightJustify, false, 109, 0, 40, 1), 109 - 40 - 1 - 2);
+    // A field of client width 109 with a 20-pixel button and left margin 2 has room for 82
+    // pixels of text, right-aligned: 109 - 20 - 83 - 2 - 2 = 2.
+    constexpr auto Right = TAlignment::taRightJustify, Left = TAlignment::taLeftJustify,
+                   Centre = TAlignment::taCenter;
+    const struct
+    {
+        TAlignment alignment;
+        bool popupShown;
+        int buttonWidth, textWidth, left;
+    } cases[] = {
+        {Right, false, 20, 40, 44},  // 109 - 20 - 41 - 2 - 2
+        {Right, false, 20, 82, 2},   // exactly fits
+        {Right, false, 20, 83, 2},   // one pixel too wide: kept at the margin, not at 1
+        {Right, false, 20, 130, 2},  // "1.190.000,00" at full size: not at -46
+        {Right, false, 0, 40, 65},   // without a button no extra pixel: 109 - 40 - 2 - 2
+        {Right, false, 0, 200, 2},   // too wide without a button
+        {Right, true, 20, 40, 2},    // the calculator's display: at the margin
+        {Right, true, 20, 130, 2},   // and so when it is too wide
+        {Left, false, 20, 40, 2},    // left-aligned: at the margin
+        {Left, false, 20, 130, 2},   // and so when it is too wide
+        {Centre, false, 20, 40, 24}, // (109 - 20 - 41) / 2
+        {Centre, false, 20, 86, 2},  // (109 - 20 - 87) / 2 = 1: kept at the margin
+        {Centre, false, 20, 130, 2}, // too wide: at the margin
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DisplayTextLeft(c.alignment, c.popupShown, 109, c.buttonWidth, c.textWidth, 2),
+                  c.left)
+            << int(c.alignment) << " popup " << c.popupShown << " button " << c.buttonWidth
+            << " text " << c.textWidth;
+    }
+    EXPECT_EQ(DisplayTextRoom(109, 20, 2), 82);
+    EXPECT_EQ(DisplayTextRoom(109, 0, 2), 103);
 }
 
 } // namespace
