@@ -2,6 +2,8 @@
 
 #include "core/Errors.h"
 
+#include <algorithm>
+
 namespace kalvo {
 
 namespace {
@@ -221,9 +223,16 @@ int DisplayTextLeft(TAlignment alignment, bool popupShown, int clientWidth, int 
     if (popupShown || alignment == TAlignment::taLeftJustify)
         return leftMargin;
     const int w = buttonWidth > 0 ? textWidth + 1 : textWidth;
+    // Right of the margin even when the text does not fit: an amount cut at its left end reads
+    // as a smaller amount ("1.190.000,00" as "190.000,00").
     if (alignment == TAlignment::taRightJustify)
-        return clientWidth - buttonWidth - w - leftMargin - 2;
-    return (clientWidth - buttonWidth - w) / 2;
+        return std::max(leftMargin, clientWidth - buttonWidth - w - leftMargin - 2);
+    return std::max(leftMargin, (clientWidth - buttonWidth - w) / 2);
+}
+
+int DisplayTextRoom(int clientWidth, int buttonWidth, int leftMargin)
+{
+    return clientWidth - buttonWidth - 2 * leftMargin - 2 - (buttonWidth > 0 ? 1 : 0);
 }
 
 } // namespace kalvo

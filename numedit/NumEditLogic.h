@@ -71,8 +71,11 @@ bool IsCalculatorKey(QChar key, NumberSeparators separators);
 // Inserts thousands separators into the integer digits: "-1234567,5" -> "-1.234.567,5".
 QString GroupIntegerDigits(QStringView text, bool grouping, NumberSeparators separators);
 
-// Where the painted text starts: left margin, or right-aligned or centred before the button.
+// Where the painted text starts: left margin, or right-aligned or centred before the button;
+// never left of the left margin, so that a text too wide for the field keeps its first digits.
 int DisplayTextLeft(TAlignment alignment, bool popupShown, int clientWidth, int buttonWidth,
                     int textWidth, int leftMargin);
+// The widest text that fits right-aligned between the left margin and the button.
+int DisplayTextRoom(int clientWidth, int buttonWidth, int leftMargin);
 
 } // namespace kalvo

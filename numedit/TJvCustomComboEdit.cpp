@@ -3,6 +3,7 @@
 #include "KeyCodes.h"
 #include "core/EventGuard.h"
 #include "core/NumberText.h"
+#include "resources/Pictures.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -141,9 +142,16 @@ void TJvPopupWindow::mouseReleaseEvent(QMouseEvent* event)
 
 void TJvPopupWindow::paintEvent(QPaintEvent*)
 {
+    // The frame is drawn in device pixels: a line one of our pixels wide, scaled by a
+    // fractional screen scale, leaves out the last device column or row.
     QPainter p(this);
-    p.setPen(palette().color(QPalette::WindowText));
-    p.drawRect(rect().adjusted(0, 0, -1, -1));
+    const QRect device = DevicePixels(p, rect());
+    UseDevicePixels(p);
+    const QColor frame = palette().color(QPalette::WindowText);
+    p.fillRect(device.left(), device.top(), device.width(), 1, frame);
+    p.fillRect(device.left(), device.bottom(), device.width(), 1, frame);
+    p.fillRect(device.left(), device.top(), 1, device.height(), frame);
+    p.fillRect(device.right(), device.top(), 1, device.height(), frame);
 }
 
 // --- TJvCustomComboEdit -------------------------------------------------------------------

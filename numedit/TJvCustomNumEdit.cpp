@@ -338,6 +338,24 @@ void TJvCustomNumEdit::changeEvent(QEvent* event)
         update();
 }
 
+QFont TJvCustomNumEdit::FittingFont(const QString& text, int room) const
+{
+    // An amount wider than the field is drawn smaller, whole: cut at either end it would read
+    // as another amount. Below the smallest size it starts at the left margin and only its
+    // last digits run under the button.
+    constexpr int SmallestPixels = 6;
+    QFont font = this->font();
+    const int width = QFontMetrics(font).horizontalAdvance(text);
+    if (width <= room || room <= 0)
+        return font;
+    int pixels = std::max(SmallestPixels, QFontInfo(font).pixelSize() * room / width);
+    for (;; --pixels) {
+        font.setPixelSize(pixels);
+        if (pixels == SmallestPixels || QFontMetrics(font).horizontalAdvance(text) <= room)
+            return font;
+    }
+}
+
 void TJvCustomNumEdit::paintEvent(QPaintEvent* event)
 {
     const bool popupShown = PopupVisible();
@@ -355,14 +373,15 @@ void TJvCustomNumEdit::paintEvent(QPaintEvent* event)
     const QMargins margins = textMargins();
     area.adjust(margins.left(), margins.top(), 0, -margins.bottom());
     const int buttonWidth = margins.right();
-    const QFontMetrics metrics(font());
     constexpr int leftMargin = 2; // as the edit control itself leaves
+    const QFont font = FittingFont(shown, DisplayTextRoom(area.width(), buttonWidth, leftMargin));
+    const QFontMetrics metrics(font);
     const int x = DisplayTextLeft(FAlignment, popupShown, area.width(), buttonWidth,
                                   metrics.horizontalAdvance(shown), leftMargin);
     const int baseline = area.top() + (area.height() - metrics.height() + 1) / 2 + metrics.ascent();
 
     painter.setClipRect(area.adjusted(0, 0, -buttonWidth, 0));
-    painter.setFont(font());
+    painter.setFont(font);
     painter.setPen(
         palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
     painter.drawText(area.left() + x, baseline, shown);

@@ -71,6 +71,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The field's font, or a smaller size of it in which text is at most room pixels wide.
+    QFont FittingFont(const QString& text, int room) const;
     void SetEditing(bool editing);
     void ParseEditText();
     void CheckRangeOnExit();

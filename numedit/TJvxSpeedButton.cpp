@@ -1,5 +1,7 @@
 #include "TJvxSpeedButton.h"
 
+#include "resources/Pictures.h"
+
 #include <QPainter>
 #include <QStyleOptionButton>
 
@@ -73,7 +75,7 @@ void TJvxSpeedButton::paintEvent(QPaintEvent*)
         const QRect target(
             QPoint((width() - size.width()) / 2 + shift, (height() - size.height()) / 2 + shift),
             size);
-        painter.drawPixmap(target, image);
+        DrawPixelArt(painter, target, image);
         return;
     }
     if (!text().isEmpty()) {

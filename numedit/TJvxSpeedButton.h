@@ -20,7 +20,7 @@ public:
     void SetGlyph(const QPixmap& glyph);
     int NumGlyphs() const { return FNumGlyphs; }
     void SetNumGlyphs(int count);
-    // The picture is drawn this many times its size (pixel art stays crisp).
+    // The picture is drawn this many times its size.
     void SetGlyphScale(int scale);
 
     // A caption colour of its own; invalid: the palette's button text.

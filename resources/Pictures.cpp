@@ -2,7 +2,10 @@
 
 #include <QBitmap>
 #include <QImage>
+#include <QPainter>
 #include <QString>
+
+#include <algorithm>
 
 namespace kalvo {
 
@@ -52,6 +55,48 @@ QPixmap GlyphImage(const QPixmap& strip, int count, int index)
         return {};
     const int width = strip.width() / count;
     return strip.copy(index * width, 0, width, strip.height());
+}
+
+QImage ScalePixelArt(const QImage& picture, QSize size)
+{
+    if (picture.isNull() || size.isEmpty())
+        return {};
+    const QImage source = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int factor = std::max({1, (size.width() + source.width() - 1) / source.width(),
+                                 (size.height() + source.height() - 1) / source.height()});
+    QImage enlarged =
+        source.scaled(source.size() * factor, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    if (enlarged.size() == size)
+        return enlarged;
+    return enlarged.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+QRect DevicePixels(const QPainter& painter, const QRectF& rect)
+{
+    const QRectF device = painter.deviceTransform().mapRect(rect);
+    return QRect(QPoint(qRound(device.left()), qRound(device.top())),
+                 QPoint(qRound(device.right()) - 1, qRound(device.bottom()) - 1));
+}
+
+void UseDevicePixels(QPainter& painter)
+{
+    // The device transform is the world transform followed by the widget's offset and the
+    // screen scale; undo the last two.
+    painter.setWorldTransform(painter.deviceTransform().inverted() * painter.worldTransform());
+}
+
+void DrawPixelArt(QPainter& painter, const QRectF& target, const QPixmap& picture)
+{
+    if (picture.isNull())
+        return;
+    const QRect pixels = DevicePixels(painter, target);
+    const QImage scaled = ScalePixelArt(picture.toImage(), pixels.size());
+    if (scaled.isNull())
+        return;
+    painter.save();
+    UseDevicePixels(painter);
+    painter.drawImage(pixels.topLeft(), scaled);
+    painter.restore();
 }
 
 QCursor HandCursor()

@@ -94,9 +94,8 @@ void TImage::paintEvent(QPaintEvent*)
     if (FCanvas.isNull())
         return;
     QPainter p(this);
-    // Pixel art: stretched without smoothing, so it stays sharp at every size.
     const QPixmap picture = QPixmap::fromImage(FCanvas);
-    p.drawPixmap(rect(), FTransparent ? TransparentBitmap(picture) : picture);
+    DrawPixelArt(p, rect(), FTransparent ? TransparentBitmap(picture) : picture);
 }
 
 void TImage::mousePressEvent(QMouseEvent* event)
@@ -197,7 +196,8 @@ void TSpinButton::paintEvent(QPaintEvent*)
         const QPixmap& arrow = half == Half::Up ? FUp : FDown;
         const QSize size = arrow.size() * FArrowScale;
         const int shift = down ? 1 : 0;
-        p.drawPixmap(QRect(area.center() - QPoint(size.width() / 2, size.height() / 2) +
+        DrawPixelArt(p,
+                     QRect(area.center() - QPoint(size.width() / 2, size.height() / 2) +
                                QPoint(shift, shift),
                            size),
                      arrow);

@@ -301,6 +301,10 @@ void TForm1::MoveFrame(QPoint position)
 
 void TForm1::SetClientSize(int width, int height)
 {
+    // At a fractional screen scale Qt hands the window manager a resize increment of 2 device
+    // pixels (1 pixel scaled and rounded); with the size itself as the base the window manager
+    // keeps every odd size instead of trimming it to the increment.
+    setBaseSize(width, height);
     setFixedSize(width, height);
 }
 
@@ -726,9 +730,6 @@ void TForm1::Tooltips1Click()
 
 void TForm1::ScaleControls(int factor)
 {
-    const QSize client = size();
-    const int previous = FScale;
-    FScale = factor;
     ApplyFormLayout(this, factor);
     for (TJvCalcEdit* field : {Edit1, Edit3, Edit4}) {
         field->SetButtonWidth(20 * factor);
@@ -736,7 +737,10 @@ void TForm1::ScaleControls(int factor)
     }
     Zufug->SetGlyphScale(factor);
     SpinButton1->SetArrowScale(factor);
-    SetClientSize(client.width() * factor / previous, client.height() * factor / previous);
+    // The size comes from the buttons just laid out, never from the current size: at a
+    // fractional screen scale the window's size reads back rounded, and each switch would drift.
+    const TJvxSpeedButton* edge = SpeedButton1->text() == u">" ? SpeedButton1 : SpeedButton2;
+    SetClientSize(edge->geometry().right() + 1, SpeedButton1->geometry().bottom() + 1);
 }
 
 void TForm1::DoubleSizeOn()

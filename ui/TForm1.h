@@ -152,7 +152,6 @@ private:
     bool FActivated = false;
     bool FShowHints = false;
     bool FDestroying = false;
-    int FScale = 1;
 };
 
 } // namespace kalvo

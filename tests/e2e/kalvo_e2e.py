@@ -351,6 +351,19 @@ class Rig:
         self.run(["import", "-window", "root", str(path)], timeout=30)
         return Path(path)
 
+    def pixels(self, box, path):
+        """The screen's pixels inside box (anything with x, y, width, height) as rows of (r, g, b);
+        the picture is kept as a PNG at path."""
+        self.run(["import", "-window", "root", "-crop",
+                  f"{box.width}x{box.height}+{box.x}+{box.y}", "+repage", str(path)], timeout=30)
+        ppm = subprocess.run(["convert", str(path), "-depth", "8", "ppm:-"], env=self.environ(),
+                             stdout=subprocess.PIPE, check=True, timeout=30).stdout
+        # P6: magic, width, height, maximum value, then after exactly one white space the bytes.
+        header = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", ppm)
+        width, height, data = int(header[1]), int(header[2]), ppm[header.end():]
+        return [[tuple(data[(y * width + x) * 3:(y * width + x) * 3 + 3]) for x in range(width)]
+                for y in range(height)]
+
     def output_dir(self, name):
         """A folder for what a test leaves to look at (screenshots), kept after the rig stops."""
         path = self.log_dir / name
@@ -429,9 +442,9 @@ class KalvoCase(unittest.TestCase):
                 values[(section, key)] = value
         return values
 
-    def start_kalvo(self):
-        """(program, main window id) once the main window is mapped."""
-        program = self.rig.start([str(kalvo_exe())], config_home=self.config_home)
+    def start_kalvo(self, env=None):
+        """(program, main window id) once the main window is mapped; env as for Rig.start."""
+        program = self.rig.start([str(kalvo_exe())], config_home=self.config_home, env=env)
         self.addCleanup(program.stop)
         return program, self.main_window(program)
 

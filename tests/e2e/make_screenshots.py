@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Takes the README's pictures of the real program on a running rig and writes them into
 docs/screenshots/: the window collapsed and expanded at normal and double size with a computation
-under way, the drop-down calculator, the state menu, and a printed page.
+under way, the drop-down calculator, the state menu, a printed page, and the window at a screen
+scale of 150 %.
 
     tests/e2e/rig start /tmp/rig
     python3 tests/e2e/make_screenshots.py /tmp/rig          # KALVO_EXE, else build/bin/kalvo
@@ -123,6 +124,23 @@ def main():
             print(OUT / "printout.png")
 
             rig.key(win, "F5", "Up", "Return")  # "Schließen"
+            program.wait()
+
+        # The same at a screen scale of 150 %, expanded.
+        env = {"QT_SCALE_FACTOR": "1.5"}
+        with rig.start([str(kalvo_exe())], config_home=work / "config-150", env=env) as program:
+            win = rig.wait_window(TITLE, pid=program.pid)
+            s = Shooter(rig, program, win, work)
+            s.wait_size((311, 197))
+            rig.key(win, "Tab")
+            for amount in ("100", "250"):
+                rig.type(win, amount)
+                rig.key(win, "F2")
+            rig.type(win, "1234,50")
+            s.side_button(1.5)
+            s.wait_size((521, 197))
+            s.shoot("scale-150.png")
+            rig.key(win, "F5", "Up", "Return")
             program.wait()
 
 

@@ -364,6 +364,80 @@ TEST_F(CalcEditWindow, TheTextNeverRunsUnderTheButton)
     EXPECT_EQ(Field->height(), Field->MinimumHeight());
 }
 
+// The field's own picture, and the last column of its text area (left of the button) where
+// something is painted.
+struct TInk
+{
+    QImage picture;
+    int last = -1; // -1: nothing painted
+};
+
+TInk PaintedInk(TJvCalcEdit* field)
+{
+    TInk ink{field->grab().toImage().convertToFormat(QImage::Format_RGB32)};
+    const int buttonLeft = field->Button()->parentWidget()->geometry().left();
+    const QRgb ground = ink.picture.pixel(buttonLeft - 1, field->height() / 2);
+    for (int x = 2; x < buttonLeft; ++x) {
+        for (int y = 3; y < field->height() - 3; ++y) {
+            if (ink.picture.pixel(x, y) != ground) {
+                ink.last = x;
+                break;
+            }
+        }
+    }
+    return ink;
+}
+
+TEST_F(CalcEditWindow, AnAmountWiderThanTheFieldIsPaintedWithAllItsDigits)
+{
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(16); // as the program's fields
+    Field->setFont(font);
+    const int buttonLeft = Field->Button()->parentWidget()->geometry().left();
+    // Each amount against one that differs only in its first or in its last digit: were either
+    // cut off, both would paint the same picture.
+    const struct
+    {
+        long double value, firstOther, lastOther;
+        bool enabled;
+    } cases[] = {
+        {1234.5L, 7234.5L, 1234.57L, true}, // fits at full size
+        {1190000, 7190000, 1190000.07L, true},
+        {-1234567.89L, -7234567.89L, -1234567.8L, true},
+        {999999999999.99L, 699999999999.99L, 999999999999.9L, true},
+        {1190000, 7190000, 1190000.07L, false},
+    };
+    FocusElsewhere();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(double(c.value)) + (c.enabled ? "" : " disabled"));
+        Field->setEnabled(c.enabled);
+        Field->SetValue(c.value);
+        const TInk ink = PaintedInk(Field);
+        ASSERT_GE(ink.last, 0) << "nothing painted";
+        // Ending clear of the button, where right-aligned text ends.
+        EXPECT_LE(ink.last, buttonLeft - 3);
+        Field->SetValue(c.firstOther);
+        EXPECT_TRUE(PaintedInk(Field).picture != ink.picture) << "first digit not painted";
+        Field->SetValue(c.lastOther);
+        EXPECT_TRUE(PaintedInk(Field).picture != ink.picture) << "last digit not painted";
+    }
+    Field->setEnabled(true);
+
+    // The calculator's display, painted in the field while it is open: fifteen digits.
+    Field->setFocus(Qt::TabFocusReason);
+    Settle();
+    Key(Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(Field->PopupVisible());
+    Type("123456789012345");
+    ASSERT_EQ(Calculator()->PopupDisplayText(), u"123456789012345");
+    const TInk display = PaintedInk(Field);
+    EXPECT_LE(display.last, buttonLeft - 3);
+    Key(Qt::Key_Backspace);
+    Type("6");
+    EXPECT_TRUE(PaintedInk(Field).picture != display.picture) << "last digit not painted";
+    Key(Qt::Key_Escape);
+}
+
 TEST(CalcEditSeparators, TwoFieldsWithOtherSeparatorsSideBySide)
 {
     // Each field keeps the separators it was handed: nothing process-wide.

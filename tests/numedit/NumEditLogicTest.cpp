@@ -215,32 +215,40 @@ TEST(GroupIntegerDigits, GroupsTheIntegerPartOnly)
     EXPECT_EQ(GroupIntegerDigits(u"", true, De), u"");
 }
 
-TEST(DisplayTextLeft, AlignmentBesideTheButton)
+TEST(DisplayTextLeft, AlignmentBesideTheButtonNeverLeftOfTheMargin)
 {
+    // A field of client width 109 with a 20-pixel button and left margin 2 has room for 82
+    // pixels of text, right-aligned: 109 - 20 - 83 - 2 - 2 = 2.
+    constexpr auto Right = TAlignment::taRightJustify, Left = TAlignment::taLeftJustify,
+                   Centre = TAlignment::taCenter;
     const struct
     {
-        TAlignment Alignment;
-        bool PopupShown;
-        int ClientWidth, ButtonWidth, TextWidth, Left;
+        TAlignment alignment;
+        bool popupShown;
+        int buttonWidth, textWidth, left;
     } cases[] = {
-        // A field of client width 109, a 20-pixel button, left margin 1: the text is one pixel
-        // wider beside a button.
-        {TAlignment::taRightJustify, false, 109, 20, 40, 45},
-        {TAlignment::taRightJustify, false, 109, 0, 40, 66}, // no button
-        {TAlignment::taLeftJustify, false, 109, 20, 40, 1},
-        {TAlignment::taCenter, false, 109, 20, 40, 24},
-        {TAlignment::taCenter, false, 110, 20, 40, 24},
-        {TAlignment::taCenter, false, 109, 20, 101, -6},    // -13 / 2 rounds toward zero
-        {TAlignment::taRightJustify, true, 109, 20, 40, 1}, // the calculator's text
-        {TAlignment::taCenter, true, 109, 20, 40, 1},
+        {Right, false, 20, 40, 44},  // 109 - 20 - 41 - 2 - 2
+        {Right, false, 20, 82, 2},   // exactly fits
+        {Right, false, 20, 83, 2},   // one pixel too wide: kept at the margin, not at 1
+        {Right, false, 20, 130, 2},  // "1.190.000,00" at full size: not at -46
+        {Right, false, 0, 40, 65},   // without a button no extra pixel: 109 - 40 - 2 - 2
+        {Right, false, 0, 200, 2},   // too wide without a button
+        {Right, true, 20, 40, 2},    // the calculator's display: at the margin
+        {Right, true, 20, 130, 2},   // and so when it is too wide
+        {Left, false, 20, 40, 2},    // left-aligned: at the margin
+        {Left, false, 20, 130, 2},   // and so when it is too wide
+        {Centre, false, 20, 40, 24}, // (109 - 20 - 41) / 2
+        {Centre, false, 20, 86, 2},  // (109 - 20 - 87) / 2 = 1: kept at the margin
+        {Centre, false, 20, 130, 2}, // too wide: at the margin
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(DisplayTextLeft(c.Alignment, c.PopupShown, c.ClientWidth, c.ButtonWidth,
-                                  c.TextWidth, 1),
-                  c.Left)
-            << int(c.Alignment) << " popup " << c.PopupShown << " width " << c.ClientWidth
-            << " button " << c.ButtonWidth << " text " << c.TextWidth;
+        EXPECT_EQ(DisplayTextLeft(c.alignment, c.popupShown, 109, c.buttonWidth, c.textWidth, 2),
+                  c.left)
+            << int(c.alignment) << " popup " << c.popupShown << " button " << c.buttonWidth
+            << " text " << c.textWidth;
     }
+    EXPECT_EQ(DisplayTextRoom(109, 20, 2), 82);
+    EXPECT_EQ(DisplayTextRoom(109, 0, 2), 103);
 }
 
 } // namespace

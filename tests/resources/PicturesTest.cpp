@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QPainter>
 #include <QSet>
 #include <QXmlStreamReader>
 
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace kalvo;
@@ -276,6 +278,145 @@ INSTANTIATE_TEST_SUITE_P(Resources, ArrowTest,
                          testing::Values(ArrowCase{"SPIN_UP", {0, 1, 3, 5, 7, 0}},
                                          ArrowCase{"SPIN_DOWN", {0, 7, 5, 3, 1, 0}}),
                          CaseName<ArrowCase>);
+
+// The pictures as the buttons draw them on a screen of a given scale, measured on their
+// one-pixel features: the calculator picture's keys and the add button's dots.
+struct PixelArtCase
+{
+    std::string name;
+    qreal ratio;   // device pixels per pixel of ours
+    int scale;     // the picture drawn this many times its size (2: double size)
+    QPoint offset; // where it is drawn, in our pixels
+    bool integral; // ratio x scale is an integer: every picture pixel a sharp block
+};
+
+struct Dots
+{
+    std::string name;
+    std::vector<QPoint> at;
+};
+
+std::vector<Dots> OnePixelFeatures()
+{
+    Dots keys{"CEDITBMP", {}}, dots{"ZUFUG", {}};
+    for (int y : {5, 7, 9})
+        for (int x : {3, 5, 7, 9})
+            keys.at.emplace_back(x, y);
+    for (int y = 1; y < 16; y += 2)
+        for (int x : {13, 15})
+            dots.at.emplace_back(x, y);
+    return {keys, dots};
+}
+
+std::vector<PixelArtCase> PixelArtCases()
+{
+    std::vector<PixelArtCase> cases;
+    for (const Dots& d : OnePixelFeatures()) {
+        for (const auto& [ratio, scale, integral] : {std::tuple{1.25, 1, false},
+                                                     {1.5, 1, false},
+                                                     {2.0, 1, true},
+                                                     {1.25, 2, false},
+                                                     {1.5, 2, true}}) {
+            for (const QPoint offset : {QPoint(0, 0), QPoint(1, 1), QPoint(3, 4)})
+                cases.push_back({d.name, ratio, scale, offset, integral});
+        }
+    }
+    return cases;
+}
+
+void PrintTo(const PixelArtCase& c, std::ostream* os)
+{
+    *os << c.name << " at " << c.ratio << " x" << c.scale << " (" << c.offset.x() << ","
+        << c.offset.y() << ")";
+}
+
+std::string PixelArtName(const testing::TestParamInfo<PixelArtCase>& info)
+{
+    const PixelArtCase& c = info.param;
+    return c.name + "_" + std::to_string(int(c.ratio * 100)) + "_x" + std::to_string(c.scale) +
+           "_at_" + std::to_string(c.offset.x()) + "_" + std::to_string(c.offset.y());
+}
+
+// How much of colour `ink` over `ground` a pixel holds: 0 the ground, 1 the ink.
+double InkShare(QRgb pixel, QRgb ink, QRgb ground)
+{
+    const double d[4] = {double(qRed(ink) - qRed(ground)), double(qGreen(ink) - qGreen(ground)),
+                         double(qBlue(ink) - qBlue(ground)), double(qAlpha(ink) - qAlpha(ground))};
+    const double p[4] = {double(qRed(pixel) - qRed(ground)), double(qGreen(pixel) - qGreen(ground)),
+                         double(qBlue(pixel) - qBlue(ground)),
+                         double(qAlpha(pixel) - qAlpha(ground))};
+    const double along = d[0] * p[0] + d[1] * p[1] + d[2] * p[2] + d[3] * p[3];
+    const double length = d[0] * d[0] + d[1] * d[1] + d[2] * d[2] + d[3] * d[3];
+    return std::clamp(along / length, 0.0, 1.0);
+}
+
+class PixelArtTest : public testing::TestWithParam<PixelArtCase>
+{};
+
+TEST_P(PixelArtTest, EveryOnePixelFeatureComesOutEquallyBig)
+{
+    const PixelArtCase& c = GetParam();
+    const QPixmap picture =
+        TransparentBitmap(GlyphImage(LoadBitmap(QString::fromStdString(c.name)), 2, 0));
+    ASSERT_FALSE(picture.isNull());
+    const QImage source = picture.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const qreal pixel = c.ratio * c.scale; // device pixels per picture pixel
+    const QPointF origin = QPointF(c.offset) * c.ratio;
+
+    const QSize deviceSize(qCeil(origin.x() + source.width() * pixel) + 2,
+                           qCeil(origin.y() + source.height() * pixel) + 2);
+    QImage canvas(deviceSize, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    canvas.setDevicePixelRatio(c.ratio);
+    {
+        QPainter painter(&canvas);
+        DrawPixelArt(painter, QRect(c.offset, source.size() * c.scale), picture);
+    }
+
+    if (c.integral) {
+        // Sharp: nothing but the picture's own colours.
+        QSet<QRgb> allowed = Colours(source);
+        allowed.insert(qRgba(0, 0, 0, 0));
+        for (int y = 0; y < canvas.height(); ++y)
+            for (int x = 0; x < canvas.width(); ++x)
+                ASSERT_TRUE(allowed.contains(canvas.pixel(x, y))) << "blended pixel" << At(x, y);
+    }
+
+    const std::vector<Dots> features = OnePixelFeatures();
+    const auto dots = std::find_if(features.begin(), features.end(),
+                                   [&](const Dots& d) { return d.name == c.name; });
+    // A feature's size: the share of its colour summed over the device pixels around it, in
+    // device pixels; ideally pixel x pixel. A stretch without smoothing makes it 1, 2 or 4.
+    const double ideal = pixel * pixel;
+    double smallest = ideal * 10, largest = 0;
+    for (const QPoint at : dots->at) {
+        const QRgb ink = source.pixel(at);
+        const QRgb ground = source.pixel(at.x() - 1, at.y());
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                const QPoint next = at + QPoint(dx, dy);
+                if (next != at && source.rect().contains(next)) {
+                    ASSERT_EQ(source.pixel(next), ground) << "not alone" << At(at.x(), at.y());
+                }
+            }
+        }
+        // Device pixels whose centres lie within half a picture pixel of the feature: they hold
+        // all of it and nothing of the next feature two picture pixels on.
+        const QRectF around(origin + QPointF(at.x() - 0.5, at.y() - 0.5) * pixel,
+                            QSizeF(2 * pixel, 2 * pixel));
+        double size = 0;
+        for (int y = 0; y < canvas.height(); ++y)
+            for (int x = 0; x < canvas.width(); ++x)
+                if (around.contains(x + 0.5, y + 0.5))
+                    size += InkShare(canvas.pixel(x, y), ink, ground);
+        EXPECT_NEAR(size, ideal, 0.06 * ideal) << "feature" << At(at.x(), at.y());
+        smallest = std::min(smallest, size);
+        largest = std::max(largest, size);
+    }
+    EXPECT_LE(largest - smallest, 0.08 * ideal) << "features of one picture differ in size";
+}
+
+INSTANTIATE_TEST_SUITE_P(Resources, PixelArtTest, testing::ValuesIn(PixelArtCases()), PixelArtName);
 
 TEST(TransparentBitmap, KeyIsTheBottomLeftColourExactly)
 {

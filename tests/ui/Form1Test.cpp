@@ -632,6 +632,34 @@ TEST_F(MainWindow, DoubleSizeAndTheSidePanel)
     EXPECT_FALSE(f.PopupMenu2->Item(u"gross")->isChecked());
 }
 
+TEST_F(MainWindow, DoubleSizeTakesItsSizesFromTheLayoutNeverFromTheWindow)
+{
+    // At a fractional screen scale the size the window reads back can be a pixel short (620
+    // device pixels at 1.5 are 413.3 of ours); switching must not carry that along.
+    const struct
+    {
+        bool expanded;
+        QSize shortSize, doubled, normal;
+    } cases[] = {
+        {false, {206, 130}, {414, 262}, {207, 131}},
+        {true, {346, 130}, {694, 262}, {347, 131}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expanded ? "expanded" : "collapsed");
+        TForm1& f = Start();
+        if (c.expanded)
+            QTest::mouseClick(f.SpeedButton1, Qt::LeftButton);
+        f.setFixedSize(c.shortSize);
+        for (int round = 0; round < 2; ++round) {
+            Key(Qt::Key_F12);
+            EXPECT_EQ(f.size(), c.doubled);
+            Key(Qt::Key_F12);
+            EXPECT_EQ(f.size(), c.normal);
+        }
+        EXPECT_EQ(f.SpeedButton1->geometry(), QRect(194, 118, 13, 13));
+    }
+}
+
 TEST_F(MainWindow, TooltipsShowTheHintsOfNineControls)
 {
     TForm1& f = Start();
