@@ -513,7 +513,7 @@ bool ReadChunks(QIODevice* source, qint64 chunkSize,
 {
     if (!source)
         return true;
-    if (!source->isReadable() || !source->seek(0))
+    if (!source->isReadable() || (source->pos() != 0 && !source->seek(0)))
         return false;
     chunkSize = std::max<qint64>(chunkSize, 1);
     const auto buffer = std::make_unique<char[]>(std::size_t(chunkSize));
@@ -789,6 +789,8 @@ QString TIniChanges::ReadString(QIODevice* source, const QString& section, const
 
 bool TIniChanges::Apply(QIODevice* source, QIODevice& target, qint64 chunkSize) const
 {
+    if (source && source->isSequential())
+        return false; // it could not be read a second time
     // First reading: where the changes go.
     TPlan plan;
     TPipeline pipeline(FChanges, NamesOf(FChanges), plan);

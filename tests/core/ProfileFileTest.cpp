@@ -377,30 +377,26 @@ TEST(SettingsStream, ReadsAsTheProfileServiceDoes)
 class TUnsteadyText final : public QBuffer
 {
 public:
-    TUnsteadyText(QByteArray first, QByteArray second, bool failSecond)
-        : FFirst(std::move(first)), FSecond(std::move(second)), FFailSecond(failSecond)
+    TUnsteadyText(const QByteArray& first, QByteArray second, bool failSecond)
+        : FSecond(std::move(second)), FFailSecond(failSecond)
     {
-        setData(FFirst);
+        setData(first);
         open(QIODevice::ReadOnly);
-    }
-    bool seek(qint64 pos) override
-    {
-        if (pos == 0 && ++FStarts == 2) {
-            close();
-            setData(FSecond);
-            open(QIODevice::ReadOnly);
-        }
-        return QBuffer::seek(pos);
     }
 
 protected:
     qint64 readData(char* data, qint64 maxSize) override
     {
-        return FFailSecond && FStarts == 2 ? -1 : QBuffer::readData(data, maxSize);
+        if (pos() == 0 && ++FStarts == 2) {
+            if (FFailSecond)
+                return -1;
+            buffer() = FSecond;
+        }
+        return QBuffer::readData(data, maxSize);
     }
 
 private:
-    QByteArray FFirst, FSecond;
+    QByteArray FSecond;
     bool FFailSecond;
     int FStarts = 0;
 };
