@@ -515,8 +515,11 @@ bool ReadChunks(QIODevice* source, qint64 chunkSize,
         return true;
     if (!source->isReadable() || (source->pos() != 0 && !source->seek(0)))
         return false;
+    // No larger than the text: a short one is read in one go without a large buffer.
+    if (!source->isSequential())
+        chunkSize = std::min(chunkSize, source->size() - source->pos());
     chunkSize = std::max<qint64>(chunkSize, 1);
-    const auto buffer = std::make_unique<char[]>(std::size_t(chunkSize));
+    const auto buffer = std::make_unique_for_overwrite<char[]>(std::size_t(chunkSize));
     for (;;) {
         const qint64 n = source->read(buffer.get(), chunkSize);
         if (n < 0)
