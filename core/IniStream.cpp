@@ -4,6 +4,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -145,7 +146,7 @@ public:
             if (++FBom == Utf8Bom.size())
                 FBom = NoBom;
         }
-        Classify(piece);
+        Scan(piece);
     }
 
     TLine Finish()
@@ -165,7 +166,7 @@ public:
     }
 
     // A line of a change, whole: its line breaks (in names) do not end it.
-    TLine Classify(std::string text)
+    TLine Whole(std::string text)
     {
         Start(false);
         Take(text);
@@ -193,7 +194,7 @@ private:
             return;
         const std::string_view held = Utf8Bom.substr(0, FBom);
         FBom = NoBom;
-        Classify(held);
+        Scan(held);
     }
 
     void TakeHeaderName()
@@ -203,7 +204,7 @@ private:
             FName = FText.Text();
     }
 
-    void Classify(std::string_view s)
+    void Scan(std::string_view s)
     {
         while (!s.empty()) {
             switch (FPhase) {
@@ -298,8 +299,8 @@ public:
         const char* const last = p + chunk.size();
         // The next "\n" and "\r" are looked up once each, not at every line: a text of short
         // lines ended by "\r" alone must not be searched to its chunk's end for "\n" every time.
-        const char* lf = nullptr;
-        const char* cr = nullptr;
+        const char* lf = Find(p, last, '\n');
+        const char* cr = Find(p, last, '\r');
         while (p < last) {
             if (FSkipLf) {
                 FSkipLf = false;
@@ -489,7 +490,7 @@ private:
         Done,
     };
 
-    void PutOwn(std::string text) { FNext.Put(FOwn.Classify(std::move(text))); }
+    void PutOwn(std::string text) { FNext.Put(FOwn.Whole(std::move(text))); }
 
     void Release()
     {
