@@ -5,8 +5,8 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 
 #include <cerrno>
 #include <cstdlib>
@@ -17,9 +17,6 @@
 namespace kalvo {
 
 namespace {
-
-// A settings file this large is nobody's settings: leave it alone rather than load it whole.
-constexpr off_t MaxFileSize = 64 * 1024 * 1024;
 
 constexpr std::string_view Utf8Bom = "\xEF\xBB\xBF";
 
@@ -117,18 +114,45 @@ void RemoveStaleTemporaries(const QString& folder, const QString& fileName)
     }
 }
 
-bool WriteAll(int fd, std::string_view bytes)
+// Opens an existing regular file for reading. Non-blocking: a plain open of a named pipe waits
+// for a writer that may never come. The type is checked on the open file, so that nothing can be
+// swapped in between the check and the open. -1 with errno ENOENT when nothing is there, -1 with
+// another errno when the file cannot be opened or is no regular file.
+int OpenRegular(const QByteArray& name, struct stat* st)
 {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    if (::fstat(fd, st) != 0 || !S_ISREG(st->st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
     }
-    return true;
+    return fd;
+}
+
+// A file on a descriptor that it closes when it goes.
+class TDescriptorFile final : public QFile
+{
+public:
+    explicit TDescriptorFile(int fd) : FFd(fd) {}
+    ~TDescriptorFile() override
+    {
+        close();
+        ::close(FFd);
+    }
+    bool OpenForReading() { return open(FFd, ReadOnly | Unbuffered, DontCloseHandle); }
+
+private:
+    int FFd;
+};
+
+std::unique_ptr<QIODevice> ReadingDevice(int fd)
+{
+    auto file = std::make_unique<TDescriptorFile>(fd);
+    if (!file->OpenForReading())
+        return nullptr;
+    return file;
 }
 
 } // namespace
@@ -222,17 +246,7 @@ QString TIniDocument::ReadString(const QString& section, const QString& key,
                                  const QString& defaultValue) const
 {
     const auto raw = Value(section.toStdString(), key.toStdString());
-    if (!raw)
-        return defaultValue;
-    // Decoded as it stands: a value may begin with a byte order mark like any other character.
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
-    QString value = utf8(*raw);
-    if (value.size() > MaxValueLength) {
-        // Never half a character: a pair of UTF-16 units stays whole or goes.
-        const bool splitsPair = value[MaxValueLength - 1].isHighSurrogate();
-        value.truncate(MaxValueLength - (splitsPair ? 1 : 0));
-    }
-    return value;
+    return raw ? IniValueText(*raw) : defaultValue;
 }
 
 void TIniDocument::WriteString(const QString& section, const QString& key, const QString& value)
@@ -271,7 +285,17 @@ QString ResolveProfilePath(const QString& fileName)
     return folder.isEmpty() ? QString() : folder + u'/' + fileName;
 }
 
-bool AtomicWriteFile(const QString& path, std::string_view bytes)
+std::unique_ptr<QIODevice> OpenRegularFile(const QString& path)
+{
+    if (path.isEmpty())
+        return nullptr;
+    struct stat st
+    {};
+    const int fd = OpenRegular(QFile::encodeName(path), &st);
+    return fd < 0 ? nullptr : ReadingDevice(fd);
+}
+
+bool ReplaceFile(const QString& path, const TFileWriter& write)
 {
     if (path.isEmpty())
         return false;
@@ -280,13 +304,20 @@ bool AtomicWriteFile(const QString& path, std::string_view bytes)
     const QString target = info.isSymLink() ? info.symLinkTarget() : info.absoluteFilePath();
     info = QFileInfo(target);
     const QByteArray targetName = QFile::encodeName(target);
+    // What the file holds now goes into the new one: anything that is there but cannot be read as
+    // a regular file (a named pipe, a folder, a device, an unreadable file) is left as it is.
     struct stat old
     {};
-    const bool exists = ::stat(targetName.constData(), &old) == 0;
-    // A file without any write permission was made read-only on purpose; keep it, even as root.
-    if (exists && (!S_ISREG(old.st_mode) || (old.st_mode & 0222) == 0 ||
-                   ::access(targetName.constData(), W_OK) != 0))
+    const int oldFd = OpenRegular(targetName, &old);
+    if (oldFd < 0 && errno != ENOENT)
         return false;
+    const std::unique_ptr<QIODevice> source = oldFd < 0 ? nullptr : ReadingDevice(oldFd);
+    if (oldFd >= 0 && !source)
+        return false;
+    // A file without any write permission was made read-only on purpose; keep it, even as root.
+    if (source && ((old.st_mode & 0222) == 0 || ::access(targetName.constData(), W_OK) != 0))
+        return false;
+    const mode_t mode = source ? (old.st_mode & 07777) : 0600;
     if (!MakeFolders(info.absolutePath()))
         return false;
     struct stat folder
@@ -301,9 +332,13 @@ bool AtomicWriteFile(const QString& path, std::string_view bytes)
     const int fd = ::mkstemp(tempName.data());
     if (fd < 0)
         return false;
-
-    const mode_t mode = exists ? (old.st_mode & 07777) : 0600;
-    bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    bool ok = ::fchmod(fd, mode) == 0;
+    {
+        QFile out;
+        ok = ok && out.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered,
+                            QFileDevice::DontCloseHandle);
+        ok = ok && write(source.get(), out) && ::fsync(fd) == 0;
+    }
     ok = (::close(fd) == 0) && ok;
     if (ok)
         ok = ::rename(tempName.constData(), targetName.constData()) == 0;
@@ -321,45 +356,11 @@ bool AtomicWriteFile(const QString& path, std::string_view bytes)
     return true;
 }
 
-TIniDocument LoadIniFile(const QString& path, bool* tooLarge)
-{
-    if (tooLarge)
-        *tooLarge = false;
-    if (path.isEmpty())
-        return {};
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return {};
-    struct stat st
-    {};
-    std::string bytes;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        if (st.st_size > MaxFileSize) {
-            if (tooLarge)
-                *tooLarge = true;
-        } else {
-            bytes.resize(static_cast<std::size_t>(st.st_size));
-            std::size_t got = 0;
-            while (got < bytes.size()) {
-                const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-                if (n < 0 && errno == EINTR)
-                    continue;
-                if (n <= 0)
-                    break;
-                got += static_cast<std::size_t>(n);
-            }
-            bytes.resize(got);
-        }
-    }
-    ::close(fd);
-    return TIniDocument::Parse(bytes);
-}
-
 QString ReadProfileString(const QString& fileName, const QString& section, const QString& key,
                           const QString& defaultValue)
 {
-    const TIniDocument doc = LoadIniFile(ResolveProfilePath(fileName));
-    return doc.ReadString(section, key, defaultValue);
+    const auto file = OpenRegularFile(ResolveProfilePath(fileName));
+    return TIniChanges().ReadString(file.get(), section, key, defaultValue);
 }
 
 void WriteProfileString(const QString& fileName, const QString& section, const QString& key,
@@ -368,12 +369,9 @@ void WriteProfileString(const QString& fileName, const QString& section, const Q
     const QString path = ResolveProfilePath(fileName);
     if (path.isEmpty())
         return; // no home folder: nothing is stored, silently
-    bool tooLarge = false;
-    TIniDocument doc = LoadIniFile(path, &tooLarge);
-    if (tooLarge)
-        throw EWriteError(fileName);
-    doc.WriteString(section, key, value);
-    if (!AtomicWriteFile(path, doc.Serialize()))
+    TIniChanges change;
+    change.WriteString(section, key, value);
+    if (!ReplaceFile(path, [&](QIODevice* old, QIODevice& out) { return change.Apply(old, out); }))
         throw EWriteError(fileName);
 }
 

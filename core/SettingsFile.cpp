@@ -2,23 +2,22 @@
 
 #include "Errors.h"
 
+#include <QIODevice>
+
 namespace kalvo {
 
-SettingsFile::SettingsFile(QString path) : FPath(std::move(path))
-{
-    FDocument = LoadIniFile(FPath, &FTooLarge);
-}
+SettingsFile::SettingsFile(QString path) : FPath(std::move(path)) {}
 
 QString SettingsFile::ReadString(const QString& section, const QString& key,
                                  const QString& defaultValue) const
 {
-    return FDocument.ReadString(section, key, defaultValue);
+    const auto file = OpenRegularFile(FPath);
+    return FChanges.ReadString(file.get(), section, key, defaultValue);
 }
 
 void SettingsFile::WriteString(const QString& section, const QString& key, const QString& value)
 {
-    FDocument.WriteString(section, key, value);
-    FModified = true;
+    FChanges.WriteString(section, key, value);
 }
 
 void SettingsFile::WriteInteger(const QString& section, const QString& key, int value)
@@ -28,12 +27,12 @@ void SettingsFile::WriteInteger(const QString& section, const QString& key, int 
 
 void SettingsFile::UpdateFile()
 {
-    if (!FModified || FPath.isEmpty())
+    if (FChanges.IsEmpty() || FPath.isEmpty())
         return;
-    // A file too large to have been read whole must not be replaced by what was read of it.
-    if (FTooLarge || !AtomicWriteFile(FPath, FDocument.Serialize()))
+    if (!ReplaceFile(FPath,
+                     [this](QIODevice* old, QIODevice& out) { return FChanges.Apply(old, out); }))
         throw EWriteError(FPath);
-    FModified = false;
+    FChanges.Clear();
 }
 
 } // namespace kalvo

@@ -8,7 +8,8 @@
 namespace kalvo {
 
 // Opened on a path, read key by key, written key by key; UpdateFile() stores all written keys
-// at once, so the file on disk is always either the old or the new complete file.
+// at once, so the file on disk is always either the old or the new complete file. Only the
+// written keys are kept: every read and the update stream the file, whatever its size.
 class SettingsFile
 {
 public:
@@ -16,6 +17,7 @@ public:
 
     const QString& FileName() const { return FPath; }
 
+    // The value in the file as the written keys will leave it.
     QString ReadString(const QString& section, const QString& key,
                        const QString& defaultValue) const;
     void WriteString(const QString& section, const QString& key, const QString& value);
@@ -27,9 +29,7 @@ public:
 
 private:
     QString FPath;
-    TIniDocument FDocument;
-    bool FTooLarge = false;
-    bool FModified = false;
+    TIniChanges FChanges;
 };
 
 } // namespace kalvo

@@ -3,6 +3,7 @@
 #include "core/Errors.h"
 #include "core/SettingsFile.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -11,10 +12,25 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <mutex>
 #include <random>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace kalvo;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -155,6 +171,255 @@ TEST(TIniDocument, BinaryJunkIsKeptAndNeverBreaksReading)
             ASSERT_NE(pos, std::string::npos) << "round " << round;
             start = end + 1;
         }
+    }
+}
+
+// --- The streaming service: the same rules, the text fed in chunks of any size ------------------
+
+using TChangeList = std::vector<std::array<std::string_view, 3>>; // section, key, value
+
+TIniChanges ChangesOf(const TChangeList& list)
+{
+    TIniChanges changes;
+    for (const auto& [section, key, value] : list)
+        changes.SetValue(section, key, value);
+    return changes;
+}
+
+// Sizes that cut "\r\n", the byte order mark and names at every place, and the usual one.
+constexpr qint64 ChunkSizes[] = {1, 2, 3, 5, TIniChanges::DefaultChunkSize};
+
+std::string Rewrite(std::string_view text, const TChangeList& list, qint64 chunkSize)
+{
+    QByteArray in(text.data(), qsizetype(text.size()));
+    QBuffer source(&in);
+    source.open(QIODevice::ReadOnly);
+    QByteArray out;
+    QBuffer target(&out);
+    target.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(ChangesOf(list).Apply(&source, target, chunkSize));
+    return out.toStdString();
+}
+
+TEST(SettingsStream, RewritesAsTheProfileServiceDoes)
+{
+    const std::string blankLine(100000, ' ');
+    const struct
+    {
+        const char* Name;
+        std::string Text;
+        TChangeList Changes;
+        std::string Expected;
+    } cases[] = {
+        {"the four keys of a close into no file",
+         "",
+         {{"Staat", "Nummer", "23"},
+          {"Lage", "links", "-500"},
+          {"Lage", "oben", "7"},
+          {"Darstellung", "gross", "1"}},
+         "[Staat]\nNummer=23\n[Lage]\nlinks=-500\noben=7\n[Darstellung]\ngross=1\n"},
+        {"a key written twice keeps the last value",
+         "",
+         {{"Staat", "Nummer", "1"}, {"staat", "NUMMER", "2"}},
+         "[Staat]\nNummer=2\n"},
+        {"new keys follow the section's last non-blank line, in the order written",
+         "[Staat]\nFarbe=blau\n \n\t\n[Lage]\n",
+         {{"Staat", "Nummer", "23"}, {"Staat", "Zahl", "1"}, {"Lage", "links", "5"}},
+         "[Staat]\nFarbe=blau\nNummer=23\nZahl=1\n \n\t\n[Lage]\nlinks=5\n"},
+        {"every kind of line break, a byte order mark, no final line break",
+         "\xEF\xBB\xBF[staat]\r\n  NUMMER = 4 \r\r\n;Kommentar\rlinks=1",
+         {{"Staat", "Nummer", "23"}},
+         "\xEF\xBB\xBF[staat]\nNUMMER=23\n\n;Kommentar\nlinks=1\n"},
+        {"only the first section of a name and its first key count",
+         "[Staat]\nNummer=1\nNummer=3\n[Lage]\n[Staat]\nNummer=2\nZahl=0\n",
+         {{"Staat", "Nummer", "9"}, {"Staat", "Zahl", "7"}},
+         "[Staat]\nNummer=9\nNummer=3\nZahl=7\n[Lage]\n[Staat]\nNummer=2\nZahl=0\n"},
+        {"a byte order mark cut short belongs to the line",
+         "\xEF\xBB[Staat]\nNummer=4\n",
+         {{"Staat", "Nummer", "5"}},
+         "\xEF\xBB[Staat]\nNummer=4\n[Staat]\nNummer=5\n"},
+        {"a long blank line after the section's last key stays after the new key",
+         "[Staat]\nFarbe=blau\n" + blankLine + "\n[Lage]\n",
+         {{"Staat", "Nummer", "1"}},
+         "[Staat]\nFarbe=blau\nNummer=1\n" + blankLine + "\n[Lage]\n"},
+        {"names longer than the wanted ones, and padded ones",
+         "[Staat]\n" + std::string(300, 'N') + "=1\n\t Nummer \t= 4\n[" + blankLine + "Lage" +
+             blankLine + "]\nlinks=1\n",
+         {{"Staat", "Nummer", "23"}, {"Lage", "links", "2"}},
+         "[Staat]\n" + std::string(300, 'N') + "=1\nNummer=23\n[" + blankLine + "Lage" + blankLine +
+             "]\nlinks=2\n"},
+        {"a value with line breaks stays one line",
+         "[Staat]\nNummer=4\n",
+         {{"Staat", "Nummer", "1\r\n[Lage]\nlinks=5"}},
+         "[Staat]\nNummer=1  [Lage] links=5\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto doc = TIniDocument::Parse(c.Text);
+        for (const auto& [section, key, value] : c.Changes)
+            doc.SetValue(section, key, value);
+        EXPECT_EQ(doc.Serialize(), c.Expected) << "the whole text in memory";
+        for (const qint64 chunkSize : ChunkSizes)
+            EXPECT_EQ(Rewrite(c.Text, c.Changes, chunkSize), c.Expected)
+                << "streamed in chunks of " << chunkSize;
+    }
+}
+
+TEST(SettingsStream, ReadsAsTheProfileServiceDoes)
+{
+    const std::string blanks(20000, ' ');
+    const std::string emoji = "\xF0\x9F\x98\x80"; // U+1F600, two UTF-16 units
+    const struct
+    {
+        const char* Name;
+        std::string Text;
+        TChangeList Changes;
+        const char* Section;
+        const char* Key;
+        QString Expected;
+    } cases[] = {
+        {"names without regard to case, the value trimmed",
+         "[STAAT]\r\n nummer =\t23 \r\n",
+         {},
+         "Staat",
+         "Nummer",
+         u"23"_s},
+        {"a byte order mark before the first section",
+         "\xEF\xBB\xBF[Staat]\nNummer=4",
+         {},
+         "Staat",
+         "Nummer",
+         u"4"_s},
+        {"a value that starts with a byte order mark",
+         "[Staat]\nNummer=\xEF\xBB\xBF"
+         "4\n",
+         {},
+         "Staat",
+         "Nummer",
+         QChar(0xFEFF) + u"4"_s},
+        {"only the first section counts",
+         "[Staat]\nx=1\n[Staat]\nNummer=4\n",
+         {},
+         "Staat",
+         "Nummer",
+         u"-"_s},
+        {"a missing section", "[Lage]\nlinks=4\n", {}, "Staat", "Nummer", u"-"_s},
+        {"blanks after the value, more than a value can hold",
+         "[Staat]\nNummer=7" + blanks + "\n",
+         {},
+         "Staat",
+         "Nummer",
+         u"7"_s},
+        {"blanks inside the value, cut",
+         "[Staat]\nNummer=7" + blanks + "8\n",
+         {},
+         "Staat",
+         "Nummer",
+         u"7"_s + QString(2046, u' ')},
+        {"a long value, cut",
+         "[Staat]\nNummer=" + std::string(20000, '7'),
+         {},
+         "Staat",
+         "Nummer",
+         QString(2047, u'7')},
+        {"a cut that would halve a character",
+         "[Staat]\nNummer=" + std::string(2046, '7') + emoji,
+         {},
+         "Staat",
+         "Nummer",
+         QString(2046, u'7')},
+        {"names padded with long runs of blanks",
+         "[" + blanks + "Staat" + blanks + "]\n" + blanks + "Nummer" + blanks + "=4\n",
+         {},
+         "Staat",
+         "Nummer",
+         u"4"_s},
+        {"a name longer than the wanted one",
+         "[Staat]\nNummerx=4\nNummer=5\n",
+         {},
+         "Staat",
+         "Nummer",
+         u"5"_s},
+        {"a written key reads as written",
+         "[Staat]\nNummer=4\n",
+         {{"Staat", "Nummer", " 23 "}},
+         "Staat",
+         "Nummer",
+         u"23"_s},
+        {"a written section reads as written",
+         "",
+         {{"Lage", "links", "5"}},
+         "lage",
+         "LINKS",
+         u"5"_s},
+        {"other keys read as before",
+         "[Staat]\nNummer=4\n",
+         {{"Staat", "Zahl", "5"}},
+         "Staat",
+         "Nummer",
+         u"4"_s},
+    };
+    for (const auto& c : cases) {
+        for (const qint64 chunkSize : ChunkSizes) {
+            SCOPED_TRACE(testing::Message() << c.Name << ", chunks of " << chunkSize);
+            QByteArray in(c.Text.data(), qsizetype(c.Text.size()));
+            QBuffer source(&in);
+            source.open(QIODevice::ReadOnly);
+            EXPECT_EQ(ChangesOf(c.Changes).ReadString(&source, QString::fromLatin1(c.Section),
+                                                      QString::fromLatin1(c.Key), u"-"_s,
+                                                      chunkSize),
+                      c.Expected);
+        }
+    }
+}
+
+// A text that reads differently the second time, or not at all.
+class TUnsteadyText final : public QBuffer
+{
+public:
+    TUnsteadyText(const QByteArray& first, QByteArray second, bool failSecond)
+        : FSecond(std::move(second)), FFailSecond(failSecond)
+    {
+        setData(first);
+        open(QIODevice::ReadOnly);
+    }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        if (pos() == 0 && ++FStarts == 2) {
+            if (FFailSecond)
+                return -1;
+            buffer() = FSecond;
+        }
+        return QBuffer::readData(data, maxSize);
+    }
+
+private:
+    QByteArray FSecond;
+    bool FFailSecond;
+    int FStarts = 0;
+};
+
+TEST(SettingsStream, ATextThatChangesOrFailsBetweenTheReadingsIsNotWritten)
+{
+    const struct
+    {
+        const char* Name;
+        QByteArray Second;
+        bool Fails;
+    } cases[] = {
+        {"a line more", "[Staat]\nNummer=4\nx=1\n", false},
+        {"a byte more in a line", "[Staat]\nNummer=45\n", false},
+        {"a read error", "[Staat]\nNummer=4\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TUnsteadyText source("[Staat]\nNummer=4\n", c.Second, c.Fails);
+        QByteArray out;
+        QBuffer target(&out);
+        target.open(QIODevice::WriteOnly);
+        EXPECT_FALSE(ChangesOf({{"Staat", "Nummer", "5"}}).Apply(&source, target));
     }
 }
 
@@ -341,6 +606,248 @@ TEST_F(SettingsFolder, TheProfileServiceUsesTheDefaultFolderForABareName)
         ADD_FAILURE() << "no exception";
     } catch (const EWriteError& e) {
         EXPECT_EQ(e.Message(), u"In kalvo.INI kann nicht geschrieben werden");
+    }
+}
+
+// Ends the test program with a message when a call does not come back: a test that would hang
+// fails instead.
+class TWatchdog
+{
+public:
+    explicit TWatchdog(std::string what, std::chrono::seconds limit = std::chrono::seconds(10))
+        : FThread([this, what = std::move(what), limit] {
+              std::unique_lock lock(FMutex);
+              if (!FWake.wait_for(lock, limit, [this] { return FDone; })) {
+                  std::fprintf(stderr, "\n%s did not come back within %lld s\n", what.c_str(),
+                               static_cast<long long>(limit.count()));
+                  std::fflush(stderr);
+                  std::_Exit(1);
+              }
+          })
+    {}
+    ~TWatchdog()
+    {
+        {
+            const std::lock_guard lock(FMutex);
+            FDone = true;
+        }
+        FWake.notify_all();
+        FThread.join();
+    }
+
+private:
+    std::mutex FMutex;
+    std::condition_variable FWake;
+    bool FDone = false;
+    std::thread FThread;
+};
+
+mode_t FileType(const QString& path)
+{
+    struct stat st
+    {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & S_IFMT : 0;
+}
+
+class SettingsNotAFile : public SettingsFolder
+{
+protected:
+    void TearDown() override
+    {
+        for (const int fd : FOpen)
+            ::close(fd);
+        SettingsFolder::TearDown();
+    }
+
+    // Descriptors to keep open while the case runs.
+    std::vector<int> FOpen;
+};
+
+TEST_F(SettingsNotAFile, ReadsAsNoFileAndIsNeverWrittenNorWaitedFor)
+{
+    const auto pipe = [](const QByteArray& path) { return ::mkfifo(path.constData(), 0600) == 0; };
+    const struct
+    {
+        const char* Name;
+        std::function<bool(const QByteArray& path)> Make;
+    } kinds[] = {
+        {"a named pipe", pipe},
+        {"a named pipe with a writer and settings waiting in it",
+         [&](const QByteArray& path) {
+             if (!pipe(path))
+                 return false;
+             // A reader of our own lets the writer open without waiting.
+             FOpen.push_back(::open(path.constData(), O_RDONLY | O_NONBLOCK));
+             FOpen.push_back(::open(path.constData(), O_WRONLY | O_NONBLOCK));
+             const std::string_view settings = "[Staat]\nNummer=9\n";
+             return FOpen.back() >= 0 && ::write(FOpen.back(), settings.data(), settings.size()) ==
+                                             ssize_t(settings.size());
+         }},
+        {"a symbolic link to a named pipe",
+         [&](const QByteArray& path) {
+             return pipe(path + ".pipe") && ::symlink(path + ".pipe", path.constData()) == 0;
+         }},
+        {"a folder", [](const QByteArray& path) { return ::mkdir(path.constData(), 0700) == 0; }},
+        {"a socket",
+         [](const QByteArray& path) {
+             sockaddr_un address{};
+             address.sun_family = AF_UNIX;
+             if (std::size_t(path.size()) >= sizeof address.sun_path)
+                 return false;
+             std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
+             const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+             const bool bound =
+                 ::bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+             ::close(s);
+             return bound;
+         }},
+        {"a device like /dev/null",
+         [](const QByteArray& path) {
+             // Without the right to make one, the real one: there nobody may write anyway.
+             return ::mknod(path.constData(), S_IFCHR | 0666, makedev(1, 3)) == 0 ||
+                    (errno == EPERM && ::getuid() != 0 &&
+                     ::symlink("/dev/null", path.constData()) == 0);
+         }},
+    };
+    const struct
+    {
+        const char* Name;
+        QString Path;
+        std::function<QString(const QString&)> Read;
+        std::function<void()> Write;
+        QString Message;
+    } routes[] = {
+        {"the settings file", SettingsPath(),
+         [](const QString& defaultValue) {
+             return SettingsFile(SettingsPath()).ReadString(u"Staat"_s, u"Nummer"_s, defaultValue);
+         },
+         [] {
+             SettingsFile settings(SettingsPath());
+             settings.WriteInteger(u"Staat"_s, u"Nummer"_s, 19);
+             settings.UpdateFile();
+         },
+         u"In "_s + SettingsPath() + u" kann nicht geschrieben werden"_s},
+        {"the file named without a folder", Folder() + u"/kalvo.INI"_s,
+         [](const QString& defaultValue) {
+             return ReadProfileString(u"kalvo.INI"_s, u"Staat"_s, u"Nummer"_s, defaultValue);
+         },
+         [] { WriteProfileString(u"kalvo.INI"_s, u"Staat"_s, u"Nummer"_s, u"13"_s); },
+         u"In kalvo.INI kann nicht geschrieben werden"_s},
+    };
+    for (const auto& route : routes) {
+        for (const auto& kind : kinds) {
+            SCOPED_TRACE(testing::Message() << route.Name << " is " << kind.Name);
+            const QString folder = QFileInfo(route.Path).absolutePath();
+            QDir(folder).removeRecursively();
+            ASSERT_TRUE(QDir().mkpath(folder));
+            ASSERT_TRUE(kind.Make(QFile::encodeName(route.Path))) << std::strerror(errno);
+            const mode_t type = FileType(route.Path);
+
+            const TWatchdog watchdog(std::string(route.Name) + " as " + kind.Name);
+            EXPECT_EQ(route.Read(u"4"_s), u"4");
+            try {
+                route.Write();
+                ADD_FAILURE() << "written";
+            } catch (const EWriteError& e) {
+                EXPECT_EQ(e.Message(), route.Message);
+            }
+            EXPECT_EQ(FileType(route.Path), type) << "replaced";
+            QStringList left = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden |
+                                                      QDir::System | QDir::NoDotAndDotDot);
+            left.removeAll(QFileInfo(route.Path).fileName() + u".pipe"_s);
+            EXPECT_EQ(left, QStringList{QFileInfo(route.Path).fileName()});
+            for (const int fd : FOpen)
+                ::close(fd);
+            FOpen.clear();
+        }
+    }
+}
+
+// The largest resident size the process has had so far, in KiB.
+long PeakResidentKiB()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// head, `zeros` NUL bytes left as a hole (no disk space, no time), tail.
+void WriteSparse(const QString& path, std::string_view head, qint64 zeros, std::string_view tail)
+{
+    WriteBytes(path, head);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.resize(qint64(head.size()) + zeros));
+    ASSERT_TRUE(f.seek(f.size()));
+    ASSERT_EQ(f.write(tail.data(), qint64(tail.size())), qint64(tail.size()));
+}
+
+// Whether the file holds head, `zeros` NUL bytes and tail, read a chunk at a time.
+testing::AssertionResult HoldsSparse(const QString& path, std::string_view head, qint64 zeros,
+                                     std::string_view tail)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return testing::AssertionFailure() << "cannot open";
+    if (f.size() != qint64(head.size()) + zeros + qint64(tail.size()))
+        return testing::AssertionFailure() << "size " << f.size() << ", expected "
+                                           << qint64(head.size()) + zeros + qint64(tail.size());
+    if (f.read(qint64(head.size())).toStdString() != head)
+        return testing::AssertionFailure() << "the head differs";
+    QByteArray chunk;
+    for (qint64 left = zeros; left > 0; left -= chunk.size()) {
+        chunk = f.read(std::min<qint64>(left, 1 << 20));
+        if (chunk.isEmpty() || chunk.count('\0') != chunk.size())
+            return testing::AssertionFailure() << "the long line differs at " << f.pos();
+    }
+    if (f.readAll().toStdString() != tail)
+        return testing::AssertionFailure() << "the tail differs";
+    return testing::AssertionSuccess();
+}
+
+TEST_F(SettingsFolder, FilesOfAnySizeAreReadAndWrittenInBoundedMemory)
+{
+    constexpr qint64 MiB = 1024 * 1024;
+    const struct
+    {
+        const char* Name;
+        std::string Head;
+        qint64 Zeros; // one line of NUL bytes, after the head
+        std::string Tail;
+        std::string ExpectedHead, ExpectedTail;
+    } cases[] = {
+        {"70 MiB", "; eigene Zeile\n[Staat]\nNummer=23\n[Fremd]\nx=", 70 * MiB,
+         "\n[Lage]\nlinks=100\noben=50\n\n[Ende]\nk=v\n",
+         "; eigene Zeile\n[Staat]\nNummer=4\n[Fremd]\nx=",
+         "\n[Lage]\nlinks=290\noben=180\n\n[Ende]\nk=v\n[Darstellung]\ngross=0\n"},
+        {"one line of 100 MB without a line break", "[Staat]\nNummer=23\n[Fremd]\nx=", 100'000'000,
+         "", "[Staat]\nNummer=4\n[Fremd]\nx=",
+         "\n[Lage]\nlinks=290\noben=180\n[Darstellung]\ngross=0\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        WriteSparse(SettingsPath(), c.Head, c.Zeros, c.Tail);
+        const long peakBefore = PeakResidentKiB();
+        {
+            SettingsFile settings(SettingsPath());
+            const auto read = [&](const char16_t* section, const char16_t* key) {
+                return settings.ReadString(QString::fromUtf16(section), QString::fromUtf16(key),
+                                           u"-"_s);
+            };
+            EXPECT_EQ(read(u"Staat", u"Nummer"), u"23");
+            EXPECT_EQ(read(u"Fremd", u"x"), QString(2047, QChar(0)));
+            EXPECT_EQ(read(u"Lage", u"links"), c.Tail.empty() ? u"-" : u"100");
+            EXPECT_EQ(read(u"Darstellung", u"gross"), u"-");
+            settings.WriteInteger(u"Staat"_s, u"Nummer"_s, 4);
+            settings.WriteInteger(u"Lage"_s, u"links"_s, 290);
+            settings.WriteInteger(u"Lage"_s, u"oben"_s, 180);
+            settings.WriteInteger(u"Darstellung"_s, u"gross"_s, 0);
+            EXPECT_NO_THROW(settings.UpdateFile());
+        }
+        const long growthMiB = (PeakResidentKiB() - peakBefore) / 1024;
+        EXPECT_LT(growthMiB, 16) << "the file was held in memory";
+        EXPECT_TRUE(HoldsSparse(SettingsPath(), c.ExpectedHead, c.Zeros, c.ExpectedTail));
+        QFile::remove(SettingsPath());
     }
 }
 

@@ -1,13 +1,16 @@
 #!/usr/bin/env python3
 """Start, close and the settings file: what the first start selects, what a close through the
 window manager (Alt+F4) writes into $XDG_CONFIG_HOME/Quorvath-Software/kalvo/kalvo.ini, what the
-next start makes of it, that the exit command writes nothing, and a settings file that is no
-integer.
+next start makes of it, that the exit command writes nothing, a settings file that is no integer,
+settings files that are named pipes, and one of 70 MiB.
 
     KALVO_RIG_DIR=/tmp/rig KALVO_EXE=build/bin/kalvo python3 tests/e2e/test_kalvo_settings.py
 """
 
+import os
+import stat
 import sys
+import time
 import unittest
 from pathlib import Path
 
@@ -39,6 +42,41 @@ class SettingsCase(KalvoCase):
             for p in sorted(self.config_home.rglob("*"))
             if p.is_file()
         }
+
+    def wait_frame(self, win, position):
+        """The frame's top-left corner once it is at position, or where it is after the wait."""
+        try:
+            self.wait_until(lambda: self.rig.frame(win)[:2] == position, timeout=3)
+        except TimeoutError:
+            pass
+        return tuple(self.rig.frame(win)[:2])
+
+    def box_text(self, box):
+        """The text of a message box. Its text can be selected with the mouse: a triple click on
+        it selects all of it into the PRIMARY selection, which the program then serves."""
+        width = self.rig.geometry(box).width
+        for x, y in ((width // 2, 20), (90, 20), (width // 2, 28), (90, 28)):
+            self.rig.activate(box)
+            self.rig.run(["xdotool", "mousemove", "--window", str(box), str(x), str(y)])
+            self.rig.run(["xdotool", "click", "--repeat", "3", "--delay", "80", "1"])
+            try:
+                text = self.wait_until(
+                    lambda: self.rig.run(["xclip", "-o", "-selection", "primary"], timeout=3,
+                                         check=False),
+                    timeout=2,
+                )
+            except TimeoutError:
+                continue
+            return text
+        self.fail("no text selected in the message box")
+
+    def make_fifo(self, path):
+        path.parent.mkdir(parents=True, exist_ok=True)
+        os.mkfifo(path)
+        return path
+
+    def assert_fifo(self, path):
+        self.assertTrue(stat.S_ISFIFO(os.lstat(path).st_mode), f"{path} is no named pipe any more")
 
 
 class FirstStartTest(SettingsCase):
@@ -81,13 +119,6 @@ class FirstStartTest(SettingsCase):
         program, win = self.start_kalvo()
         self.assertEqual(self.wait_frame(win, (500, 300)), (500, 300))
 
-    def wait_frame(self, win, position):
-        """The frame's top-left corner once it is at position, or where it is after the wait."""
-        try:
-            self.wait_until(lambda: self.rig.frame(win)[:2] == position, timeout=3)
-        except TimeoutError:
-            pass
-        return tuple(self.rig.frame(win)[:2])
 
 
 class ExitCommandTest(SettingsCase):
@@ -151,6 +182,77 @@ class BadSettingsTest(SettingsCase):
         program, win = self.start_kalvo()
         self.assertEqual(self.add_100(program, win), "100,00\t119,00\t19,00\t19\r\n")
         self.assertEqual([w for w, _ in self.rig.windows(program.pid)], [win])
+
+
+class NotAFileTest(SettingsCase):
+    """A settings file that is a named pipe nobody writes into: reading it would wait for ever."""
+
+    def test_a_named_pipe_as_settings_file_reads_as_none_and_the_close_says_so(self):
+        self.make_fifo(self.ini)
+        started = time.monotonic()
+        program = self.rig.start([str(kalvo_exe())], config_home=self.config_home)
+        self.addCleanup(program.stop)
+        win = self.main_window(program, timeout=5)
+        self.assertEqual(self.wait_frame(win, (290, 180)), (290, 180))
+        self.assertLess(time.monotonic() - started, 8)
+        self.assertEqual(self.add_100(program, win), "100,00\t119,00\t19,00\t19\r\n")
+
+        self.rig.key(win, "alt+F4")
+        box, title = self.wait_box(program)
+        self.assertEqual(title, TITLE)
+        self.assertEqual(self.box_text(box), f"In {self.ini} kann nicht geschrieben werden.")
+        self.rig.key(box, "Return")
+        self.rig.wait_window_gone(box)
+        self.assertTrue(program.running())
+        self.assertEqual([w for w, _ in self.rig.windows(program.pid)], [win])
+
+        self.rig.key(win, "F5", "Up", "Return")  # "Schließen" ends it without writing
+        self.assertEqual(program.wait(), 0, program.output())
+        self.assert_fifo(self.ini)
+
+    def test_a_named_pipe_as_kalvo_INI_stops_the_choice_of_oesterreich(self):
+        fifo = self.make_fifo(self.config_home / "Quorvath-Software" / "kalvo.INI")
+        program, win = self.start_kalvo()
+        self.rig.key(win, "ctrl+a")  # Österreich
+        box, _ = self.wait_box(program)
+        self.assertEqual(self.box_text(box), "In kalvo.INI kann nicht geschrieben werden.")
+        self.rig.key(box, "Return")
+        self.rig.wait_window_gone(box)
+        # Deutschland stays chosen, and the close stores it.
+        self.assertEqual(self.add_100(program, win), "100,00\t119,00\t19,00\t19\r\n")
+        self.close_window(program, win)
+        self.assertEqual(self.read_ini()[("Staat", "Nummer")], "4")
+        self.assert_fifo(fifo)
+
+
+class LargeFileTest(SettingsCase):
+    def test_a_settings_file_of_70_mib_is_read_and_kept_by_the_close(self):
+        head = b"; eigene Zeile\n[Staat]\nNummer=23\n[Fremd]\nx="
+        zeros = 70 * 1024 * 1024  # one long line of NUL bytes, left as a hole in the file
+        tail = b"\n[Ende]\nk=v\n"
+        self.ini.parent.mkdir(parents=True)
+        with open(self.ini, "wb") as f:
+            f.write(head)
+            f.truncate(len(head) + zeros)
+            f.seek(0, os.SEEK_END)
+            f.write(tail)
+
+        program, win = self.start_kalvo()
+        self.assertEqual(self.add_100(program, win), "100,00\t107,70\t7,70\t7,7\r\n")  # Schweiz
+        frame = self.rig.frame(win)
+        self.rig.key(win, "alt+F4")
+        self.assertEqual(program.wait(timeout=60), 0, program.output())
+
+        tail += (f"[Lage]\nlinks={frame.x}\noben={frame.y}\n[Darstellung]\ngross=0\n").encode()
+        self.assertEqual(self.ini.stat().st_size, len(head) + zeros + len(tail))
+        with open(self.ini, "rb") as f:
+            self.assertEqual(f.read(len(head)), head)
+            left = zeros
+            while left:
+                chunk = f.read(min(left, 1 << 20))
+                self.assertTrue(chunk and chunk.count(0) == len(chunk), f"at {f.tell()}")
+                left -= len(chunk)
+            self.assertEqual(f.read(), tail)
 
 
 if __name__ == "__main__":

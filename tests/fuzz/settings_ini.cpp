@@ -1,6 +1,8 @@
 // The INI reader and writer: any bytes as a settings file; reading never fails, a written value
 // reads back as the reader gives values, other keys read as before, and every other line stays
-// as it was, in order. One input in eight also goes through the real file functions.
+// as it was, in order. The streaming reader and writer (TIniChanges) give exactly what the whole
+// text in memory (TIniDocument) gives, for one change and for several, with the text cut into
+// chunks of 1 to 7 bytes. One input in eight also goes through the real file functions.
 //
 // Input: [flags] [pick] [repeat] [s] [k] [v] [s bytes] [k bytes] [v bytes] [file content]
 //   flags bits 0-1: the section: a name found in the content (0, 1) or the s bytes (2, 3);
@@ -8,13 +10,16 @@
 //   flags bit 4: the letter case of the names is swapped (names compare without it);
 //   flags bits 5-7: 0 runs the file round trip; there bit 5 of pick chooses WriteProfileString
 //   over SettingsFile, bit 6 a file that exists already, bit 7 its mode 0640 over 0600;
-//   the value is the v bytes (UTF-8) repeated (repeat % 64) + 1 times, or a number from them.
+//   the value is the v bytes (UTF-8) repeated (repeat % 64) + 1 times, or a number from them;
+//   the chunk size of the streaming checks is (flags ^ pick) % 7 + 1; the several changes are
+//   the value, then "2" for the first other key found, then the value once more with "!" behind.
 
 #include "FuzzSupport.h"
 #include "core/Errors.h"
 #include "core/ProfileFile.h"
 #include "core/SettingsFile.h"
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -289,6 +294,72 @@ void CheckFileRoundTrip(std::string_view content, std::uint8_t pick, const QStri
     QDir(folder).removeRecursively();
 }
 
+struct TWrite
+{
+    QString Section, Key, Value;
+};
+
+// The text written by the streaming writer, the source read in chunks.
+std::string StreamedRewrite(std::string_view content, const TIniChanges& changes, qint64 chunkSize,
+                            const Details& context)
+{
+    QByteArray in(content.data(), qsizetype(content.size()));
+    QBuffer source(&in);
+    source.open(QIODevice::ReadOnly);
+    QByteArray out;
+    QBuffer target(&out);
+    target.open(QIODevice::WriteOnly);
+    if (!changes.Apply(&source, target, chunkSize))
+        Fail("the streaming writer writes a text in memory",
+             context() + "\nchunks of " + std::to_string(chunkSize));
+    return out.toStdString();
+}
+
+QString StreamedRead(std::string_view content, const TIniChanges& changes, const Probe& probe,
+                     qint64 chunkSize)
+{
+    QByteArray in(content.data(), qsizetype(content.size()));
+    QBuffer source(&in);
+    source.open(QIODevice::ReadOnly);
+    return changes.ReadString(&source, probe.Section, probe.Key, Missing, chunkSize);
+}
+
+// The streaming reader and writer against the whole text: the same bytes, the same values. The
+// chunks cut lines, line breaks, names and values at every place (the file round trip reads in
+// chunks of the usual size). Each read streams the whole text again, so only the written keys
+// and two others are read.
+void CheckStreaming(std::string_view content, const std::vector<TWrite>& writes,
+                    const std::vector<Probe>& probes, qint64 chunkSize, const Details& context)
+{
+    TIniDocument expected = TIniDocument::Parse(content);
+    TIniChanges changes;
+    std::vector<Probe> reads;
+    for (const TWrite& w : writes) {
+        expected.WriteString(w.Section, w.Key, w.Value);
+        changes.WriteString(w.Section, w.Key, w.Value);
+        reads.push_back({w.Section, w.Key, {}});
+    }
+    reads.insert(reads.end(), probes.begin(),
+                 probes.begin() + std::ptrdiff_t(std::min<std::size_t>(probes.size(), 2)));
+    const auto where = [&] {
+        return context() + "\n" + std::to_string(writes.size()) + " changes, chunks of " +
+               std::to_string(chunkSize);
+    };
+    const std::string bytes = expected.Serialize();
+    const std::string streamed = StreamedRewrite(content, changes, chunkSize, context);
+    if (streamed != bytes)
+        Fail("the streaming writer writes what the whole text in memory gives",
+             where() + "\nstreamed " + Quote(streamed) + "\nexpected " + Quote(bytes));
+    for (const Probe& p : reads) {
+        const QString inMemory = expected.ReadString(p.Section, p.Key, Missing);
+        const QString read = StreamedRead(content, changes, p, chunkSize);
+        if (read != inMemory)
+            Fail("the streaming reader reads, through the changes, what the whole text gives",
+                 where() + "\nkey " + Quote(p.Section) + " " + Quote(p.Key) + " read " +
+                     Quote(read.left(200)) + ", expected " + Quote(inMemory.left(200)));
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -361,6 +432,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     if (again.Serialize() != written)
         Fail("a serialised document serialises the same once parsed again", context());
+
+    const qint64 chunkSize = (flags ^ pick) % 7 + 1;
+    std::vector<TWrite> writes{{section, key, value}};
+    CheckStreaming(content, writes, probes, chunkSize, context);
+    if (!probes.empty())
+        writes.push_back({probes.front().Section, probes.front().Key, QStringLiteral("2")});
+    writes.push_back({section, key, writes.front().Value + u'!'});
+    CheckStreaming(content, writes, probes, chunkSize, context);
 
     if ((flags & 0xE0) == 0)
         CheckFileRoundTrip(content, pick, section, key, value, number, context);
