@@ -105,6 +105,7 @@ struct TNames
     std::vector<std::string> Keys;
     std::size_t Cap = 0; // the longest section or key name
     bool ReadValues = false;
+    bool AnyKey = false; // every key up to Cap bytes is looked for
 
     void Add(std::string_view section, std::string_view key)
     {
@@ -113,8 +114,9 @@ struct TNames
     }
     bool IsKey(std::string_view name) const
     {
-        return std::any_of(Keys.begin(), Keys.end(),
-                           [&](const std::string& key) { return EqualNoCase(key, name); });
+        return AnyKey || std::any_of(Keys.begin(), Keys.end(), [&](const std::string& key) {
+                   return EqualNoCase(key, name);
+               });
     }
 };
 
@@ -609,6 +611,48 @@ private:
     std::optional<std::string> FValue;
 };
 
+// The keys of the first matching section with their values, in the order of the text; a key's
+// first line counts, and at most MaxKeys keys are kept.
+class TSectionReader final : public TLineSink
+{
+public:
+    static constexpr std::size_t MaxKeys = 256;
+
+    explicit TSectionReader(std::string_view section) : FSection(section) {}
+
+    void Put(TLine&& line) override
+    {
+        if (FDone)
+            return;
+        if (!FInSection) {
+            FInSection = line.Kind == TLine::EKind::Header && line.NameFits &&
+                         EqualNoCase(line.Name, FSection);
+            return;
+        }
+        if (line.Kind == TLine::EKind::Header) {
+            FDone = true; // only the first section of that name counts
+            return;
+        }
+        if (line.Kind != TLine::EKind::Key || FLines.size() >= MaxKeys)
+            return;
+        const bool known = std::any_of(FLines.begin(), FLines.end(), [&](const auto& entry) {
+            return EqualNoCase(entry.first, line.Name);
+        });
+        if (!known)
+            FLines.emplace_back(std::move(line.Name), std::move(line.Value));
+    }
+    void End() override { FDone = true; }
+
+    bool Done() const { return FDone; }
+    const std::vector<std::pair<std::string, std::string>>& Lines() const { return FLines; }
+
+private:
+    std::string_view FSection;
+    bool FInSection = false;
+    bool FDone = false;
+    std::vector<std::pair<std::string, std::string>> FLines;
+};
+
 // Where the lines of the changes go among the lines of the text, and which lines of the text
 // they replace: as many entries as the changes made, whatever the size of the text.
 class TPlan final : public TLineSink
@@ -789,6 +833,27 @@ QString TIniChanges::ReadString(QIODevice* source, const QString& section, const
     if (!finder.Done())
         pipeline.Finish();
     return finder.Value() ? IniValueText(*finder.Value()) : defaultValue;
+}
+
+std::vector<std::pair<QString, QString>>
+TIniChanges::ReadSection(QIODevice* source, const QString& section, qint64 chunkSize) const
+{
+    const std::string sectionName = section.toStdString();
+    TNames names = NamesOf(FChanges);
+    names.Add(sectionName, {});
+    names.Cap = std::max(names.Cap, SectionKeyBytes);
+    names.AnyKey = true;
+    names.ReadValues = true;
+    TSectionReader reader(sectionName);
+    TPipeline pipeline(FChanges, std::move(names), reader);
+    std::vector<std::pair<QString, QString>> lines;
+    if (!pipeline.Read(source, chunkSize, [&] { return reader.Done(); }))
+        return lines;
+    if (!reader.Done())
+        pipeline.Finish();
+    for (const auto& [key, value] : reader.Lines())
+        lines.emplace_back(QString::fromUtf8(key), IniValueText(value));
+    return lines;
 }
 
 bool TIniChanges::Apply(QIODevice* source, QIODevice& target, qint64 chunkSize) const

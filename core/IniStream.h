@@ -12,6 +12,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class QIODevice;
@@ -47,6 +48,13 @@ public:
     // as the changes would leave it, or defaultValue.
     QString ReadString(QIODevice* source, const QString& section, const QString& key,
                        const QString& defaultValue, qint64 chunkSize = DefaultChunkSize) const;
+
+    // The keys of section, with their values, in the text of `source` as the changes would leave
+    // it: in the order of the text, the first line of a key counting. Names longer than
+    // SectionKeyBytes are no keys here; an unreadable text reads as an empty section.
+    static constexpr std::size_t SectionKeyBytes = 255;
+    std::vector<std::pair<QString, QString>> ReadSection(QIODevice* source, const QString& section,
+                                                         qint64 chunkSize = DefaultChunkSize) const;
 
     // Writes the text of `source` (null for no text) with the changes made into `target`.
     // `source` is read twice from its start, so it must allow seeking. False when reading or

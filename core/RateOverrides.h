@@ -15,7 +15,7 @@
 
 namespace kalvo {
 
-inline constexpr auto RatesSection = u"Saetze";
+inline constexpr QStringView RatesSection = u"Saetze";
 
 // The rate each row applies: the catalogue's, or the section's where it gives a good one.
 class RatesInForce

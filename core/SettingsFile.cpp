@@ -15,6 +15,12 @@ QString SettingsFile::ReadString(const QString& section, const QString& key,
     return FChanges.ReadString(file.get(), section, key, defaultValue);
 }
 
+std::vector<std::pair<QString, QString>> SettingsFile::ReadSection(const QString& section) const
+{
+    const auto file = OpenRegularFile(FPath);
+    return FChanges.ReadSection(file.get(), section);
+}
+
 void SettingsFile::WriteString(const QString& section, const QString& key, const QString& value)
 {
     FChanges.WriteString(section, key, value);

@@ -20,6 +20,8 @@ public:
     // The value in the file as the written keys will leave it.
     QString ReadString(const QString& section, const QString& key,
                        const QString& defaultValue) const;
+    // The keys of a section with their values, in the order of the file.
+    std::vector<std::pair<QString, QString>> ReadSection(const QString& section) const;
     void WriteString(const QString& section, const QString& key, const QString& value);
     void WriteInteger(const QString& section, const QString& key, int value);
 

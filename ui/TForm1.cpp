@@ -95,6 +95,13 @@ void TForm1::ReadLocaleSeparators()
                    group.isEmpty() ? QChar(u',') : group[0]};
     for (TJvCalcEdit* field : {Edit1, Edit3, Edit4})
         field->SetSeparators(FSeparators);
+    ShowRateList();
+}
+
+void TForm1::ShowRateList()
+{
+    for (int row = 0; row < StateCount; ++row)
+        ListBox1->item(row)->setText(FRates.ListText(row, FSeparators));
 }
 
 // --- Creation -------------------------------------------------------------------------------
@@ -352,6 +359,7 @@ void TForm1::FormActivate()
     const int top = read(QStringLiteral("Lage"), QStringLiteral("oben"), QStringLiteral("180"));
     const int gross =
         read(QStringLiteral("Darstellung"), QStringLiteral("gross"), QStringLiteral("0"));
+    ApplyRatesInForce(RatesInForce::FromSection(settings.ReadSection(RatesSection.toString())));
 
     const QCursor hand = HandCursor();
     for (QWidget* w : std::initializer_list<QWidget*>{SpinButton1, SpeedButton2, SpeedButton1, oval,
@@ -367,6 +375,15 @@ void TForm1::FormActivate()
         PopupMenu2->Item(u"gross")->setChecked(true);
     if (PopupMenu2->Item(u"gross")->isChecked())
         DoubleSizeOn();
+}
+
+void TForm1::ApplyRatesInForce(RatesInForce rates)
+{
+    FRates = std::move(rates);
+    ShowRateList();
+    // A line of the section that does not hold is reported, and the start goes on.
+    if (!FRates.Problems().isEmpty())
+        ReportError(FRates.Problems().join(u'\n'));
 }
 
 void TForm1::FormClose()
@@ -408,7 +425,7 @@ void TForm1::SelectState(int row)
         label->setText(S(entry.CurrencyLabel));
     oval->setText(S(entry.LetterCode));
     if (entry.HasRate) {
-        FState.Satz = entry.Rate;
+        FState.Satz = FRates.Rate(row);
         SetRateText(RateText(FState.Satz, FSeparators));
         FocusControl(Edit2);
         Edit2Change();

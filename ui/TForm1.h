@@ -6,6 +6,7 @@
 #include "Controls.h"
 #include "MenuModel.h"
 #include "core/CalcState.h"
+#include "core/RateOverrides.h"
 #include "core/VatComputation.h"
 #include "numedit/TJvCustomNumEdit.h"
 #include "table/RecordTable.h"
@@ -145,7 +146,14 @@ private:
     void SetVatValue(double value) override;
     void SetGrossValue(double value) override;
 
+    // Takes the rates of the settings file's [Saetze] section: the list shows them, the state
+    // selection applies them.
+    void ApplyRatesInForce(RatesInForce rates);
+    // The rate list's lines with the rates in force, in the locale's notation.
+    void ShowRateList();
+
     TCalcState FState;
+    RatesInForce FRates;
     NumberSeparators FSeparators;
     TRecordTable FTable;
     TRecordTableModel* FTableModel = nullptr;

@@ -373,6 +373,40 @@ TEST(SettingsStream, ReadsAsTheProfileServiceDoes)
     }
 }
 
+TEST(SettingsStream, ReadsTheKeysOfASection)
+{
+    using Keys = std::vector<std::pair<QString, QString>>;
+    const struct
+    {
+        const char* Name;
+        std::string Text;
+        Keys Expected;
+    } cases[] = {
+        {"every key in the order of the text, values trimmed, names as written",
+         "[Staat]\nNummer=4\n[Saetze]\r\nCH = 8.1 \n; a comment\nsf=25,5\n\nEST=24\n[Lage]\nx=1\n",
+         {{u"CH"_s, u"8.1"_s}, {u"sf"_s, u"25,5"_s}, {u"EST"_s, u"24"_s}}},
+        {"the section's name without regard to case, a key's first line counts",
+         "[SAETZE]\nCH=8.1\nch=9\nXY=\n",
+         {{u"CH"_s, u"8.1"_s}, {u"XY"_s, u""_s}}},
+        {"only the first section of that name counts",
+         "[Saetze]\nCH=8.1\n[Saetze]\nSF=25\n",
+         {{u"CH"_s, u"8.1"_s}}},
+        {"no such section", "[Staat]\nNummer=4\n", {}},
+        {"a key name longer than any letter code can be is no key",
+         "[Saetze]\n" + std::string(300, 'K') + "=1\nCH=8.1",
+         {{u"CH"_s, u"8.1"_s}}},
+    };
+    for (const auto& c : cases) {
+        for (const qint64 chunkSize : ChunkSizes) {
+            SCOPED_TRACE(testing::Message() << c.Name << ", chunks of " << chunkSize);
+            QByteArray in(c.Text.data(), qsizetype(c.Text.size()));
+            QBuffer source(&in);
+            source.open(QIODevice::ReadOnly);
+            EXPECT_EQ(TIniChanges().ReadSection(&source, u"Saetze"_s, chunkSize), c.Expected);
+        }
+    }
+}
+
 // A text that reads differently the second time, or not at all.
 class TUnsteadyText final : public QBuffer
 {

@@ -255,5 +255,23 @@ class LargeFileTest(SettingsCase):
             self.assertEqual(f.read(), tail)
 
 
+class RatesSectionTest(SettingsCase):
+    def test_a_rate_brought_up_to_date_in_the_settings_file_is_applied_and_kept(self):
+        section = "[Saetze]\nCH=8.1\n"
+        self.write_ini(section)
+        program, win = self.start_kalvo()
+        self.rig.key(win, "Tab")  # into the net field
+        self.rig.key(win, "ctrl+c")  # Schweiz, which puts the focus into the rate field
+        self.rig.key(win, "Tab")  # back into the net field
+        self.rig.type(win, "100")
+        self.rig.key(win, "F2")
+        text = self.copy_table(program, win)
+        self.assertEqual(text, HEADER + "100,00\t108,10\t8,10\t8,1\r\n")
+        self.close_window(program, win)
+        written = self.ini.read_text(encoding="utf-8")
+        self.assertTrue(written.startswith(section), written)
+        self.assertEqual(self.read_ini()[("Staat", "Nummer")], "23")
+
+
 if __name__ == "__main__":
     main()

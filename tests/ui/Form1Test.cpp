@@ -432,6 +432,60 @@ TEST_F(MainWindow, OesterreichWritesItsOwnFile)
     EXPECT_EQ(ReadFile(ResolveProfilePath(u"kalvo.INI"_s)), u"[Staat]\nNummer=13\n");
 }
 
+TEST_F(MainWindow, ARatesSectionSetsTheRateOfEveryRouteAndTheListLine)
+{
+    WriteFile(Settings(), "[Staat]\nNummer=23\n[Saetze]\nch=8,1\nSF=25.5\n");
+    TForm1& f = Start();
+    auto* rate = Child<QLineEdit>(f, "Edit2");
+    auto* list = Child<QListWidget>(f, "ListBox1");
+    EXPECT_TRUE(Recorded().Errors.isEmpty());
+    EXPECT_EQ(rate->text(), u"8,1"); // the start-up restore
+    EXPECT_EQ(list->item(23)->text(), u"Schweiz - 8,1%");
+    EXPECT_EQ(list->item(6)->text(), u"Finnland - 25,5%");
+    EXPECT_EQ(list->item(4)->text(), u"Deutschland - 19%");
+
+    const auto back = [&] { // to Deutschland, so that each route below changes the rate
+        Key(Qt::Key_D, Qt::ControlModifier);
+        ASSERT_EQ(rate->text(), u"19,0");
+    };
+    back();
+    Key(Qt::Key_C, Qt::ControlModifier); // the shortcut
+    EXPECT_EQ(rate->text(), u"8,1");
+    back();
+    Focus(list); // the rate list, moved with the keyboard
+    list->setCurrentRow(22);
+    Key(Qt::Key_Down);
+    EXPECT_EQ(rate->text(), u"8,1");
+    back();
+    Child<QMenu>(f, "PopupMenu3")->findChild<QAction*>(u"Schweiz2"_s)->trigger(); // the state menu
+    EXPECT_EQ(rate->text(), u"8,1");
+    Enter(Child<TJvCalcEdit>(f, "Edit1"), u"100"_s);
+    EXPECT_EQ(Child<TJvCalcEdit>(f, "Edit4")->DisplayText(), u"108,10");
+
+    // Closing keeps the section as it was.
+    Form->close();
+    EXPECT_EQ(ReadFile(Settings()),
+              u"[Staat]\nNummer=23\n[Saetze]\nch=8,1\nSF=25.5\n[Lage]\n"_s +
+                  u"links=%1\noben=%2\n[Darstellung]\ngross=0\n"_s.arg(Form->frameGeometry().x())
+                      .arg(Form->frameGeometry().y()));
+}
+
+TEST_F(MainWindow, LinesOfTheRatesSectionThatDoNotHoldAreReportedOnceAndTheStartGoesOn)
+{
+    WriteFile(Settings(), "[Saetze]\nCH=abc\nXY=5\nSF=101\nEST=24\n");
+    TForm1& f = Start();
+    EXPECT_EQ(Recorded().Errors,
+              QStringList{u"[Saetze] CH: 'abc' ist kein gültiger Gleitkommawert\n"
+                          "[Saetze] XY: kein Staatskennzeichen der Liste\n"
+                          "[Saetze] SF: Wert muss zwischen 0 und 100 liegen"_s});
+    EXPECT_EQ(f.State().StaatNummer, 4); // Deutschland, as without the section
+    auto* list = Child<QListWidget>(f, "ListBox1");
+    EXPECT_EQ(list->item(23)->text(), u"Schweiz - 8%");
+    EXPECT_EQ(list->item(5)->text(), u"Estland - 24%");
+    Key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(Child<QLineEdit>(f, "Edit2")->text(), u"7,7");
+}
+
 TEST_F(MainWindow, CloseWritesTheSettingsAndTheNextStartRestoresThem)
 {
     {
