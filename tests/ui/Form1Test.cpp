@@ -7,6 +7,7 @@
 #include "ui/FormLayout.h"
 #include "ui/TForm1.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDir>
@@ -112,7 +113,9 @@ TEST_F(MainWindow, LaysOutAll29ControlsWithTheirNames)
     for (const QString& name : names) {
         auto* w = f.findChild<QWidget*>(name);
         ASSERT_TRUE(w) << name.toStdString();
-        EXPECT_FALSE(w->accessibleName().isEmpty()) << name.toStdString();
+        // What a screen reader reads: the accessible name, or the text a label shows.
+        EXPECT_FALSE(QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name).isEmpty())
+            << name.toStdString();
     }
     for (const TLayoutEntry& entry : FormLayout()) {
         if (entry.Name == u"Form1")
