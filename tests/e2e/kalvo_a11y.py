@@ -14,6 +14,7 @@ process: one AccessibilityBus per test script. Needs Debian's python3 with pytho
 """
 
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -56,6 +57,12 @@ class AccessibilityBus:
         self.started = []  # Programs and pids, stopped in reverse order
         if not Path(LAUNCHER).is_file():
             raise Unavailable(f"{LAUNCHER} is missing (package at-spi2-core)")
+        if not shutil.which("dbus-daemon"):
+            raise Unavailable("dbus-daemon is missing (package dbus-daemon)")
+        try:
+            from gi.repository import Gio, GLib
+        except ImportError as error:
+            raise Unavailable(f"no GObject introspection for {sys.executable}: {error}")
         fd, log = tempfile.mkstemp(prefix="dbus-session-", suffix=".log", dir=rig.log_dir)
         os.close(fd)
         daemon = Program(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
@@ -71,8 +78,6 @@ class AccessibilityBus:
         os.close(fd)
         self.launcher = Program([LAUNCHER, "--launch-immediately"], env, log)
         self.started.append(self.launcher)
-        from gi.repository import Gio, GLib
-
         self.session = Gio.DBusConnection.new_for_address_sync(
             self.address,
             Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT
@@ -147,7 +152,7 @@ class Event(NamedTuple):
     role: str
     name: str
     detail1: int
-    data: Any  # the inserted or deleted text, the added child (role, name), ...
+    data: Any  # the inserted or deleted text, the added child as (role, name), ...
     source: Any
 
 
@@ -177,17 +182,21 @@ class Client:
         pyatspi.Registry.registerEventListener(self._record, *EVENTS)
 
     def _record(self, event):
+        self.events.append(self._resolved(Event(event.type, None, None, event.detail1,
+                                                event.any_data, event.source)))
+
+    @staticmethod
+    def _resolved(event):
+        """The event with its source's role and name, and an added child as (role, name); a source
+        that does not answer yet is asked again later (events_since)."""
         try:
             role, name = event.source.getRoleName(), event.source.name
-        except Exception:  # gone meanwhile
-            role = name = None
-        data = event.any_data
-        if hasattr(data, "getRoleName"):
-            try:
+            data = event.data
+            if hasattr(data, "getRoleName"):
                 data = (data.getRoleName(), data.name)
-            except Exception:
-                data = None
-        self.events.append(Event(event.type, role, name, event.detail1, data, event.source))
+        except Exception:  # busy or gone
+            return event
+        return event._replace(role=role, name=name, data=data)
 
     def pump(self, seconds=0.0):
         """Handles what has arrived (events, replies), for at least the given time."""
@@ -206,6 +215,9 @@ class Client:
 
     def events_since(self, mark, prefix=""):
         self.pump()
+        for i in range(mark, len(self.events)):
+            if self.events[i].role is None:
+                self.events[i] = self._resolved(self.events[i])
         return [e for e in self.events[mark:] if e.type.startswith(prefix)]
 
     def wait_for(self, probe, timeout=TIMEOUT, what="the condition"):

@@ -15,7 +15,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import kalvo_a11y  # noqa: E402
-from kalvo_e2e import KalvoCase, RigMissing, load_rig  # noqa: E402
+from kalvo_e2e import KalvoCase, RigMissing, kalvo_exe, load_rig  # noqa: E402
 
 # The window's controls in their order, as the collapsed window has them at the first start:
 # (role, name, description, showing). The letter code, the currency labels and the flag read as
@@ -80,6 +80,9 @@ OPTIONS_MENU = [
 ]
 
 
+NAME_CHANGE = "object:property-change:accessible-name"
+
+
 def setUpModule():
     global BUS, ATSPI
     # pyatspi still calls libatspi's older names.
@@ -103,8 +106,6 @@ def tearDownModule():
 class A11yCase(KalvoCase):
     def start(self):
         """The program with its AT-SPI bridge on: (program, window id, its frame)."""
-        from kalvo_e2e import kalvo_exe
-
         program = self.rig.start([str(kalvo_exe())], config_home=self.config_home,
                                  env=BUS.program_env())
         self.addCleanup(program.stop)
@@ -253,7 +254,7 @@ class ValueTest(A11yCase):
         self.wait_event(mark, "object:property-change:accessible-name", "image", "Schweiz")
         self.wait_event(mark, "object:text-changed:insert", "text", "Steuersatz in Prozent",
                         "7,7")
-        renamed = [e.name for e in ATSPI.events_since(mark, "object:property-change:accessible-name")
+        renamed = [e.name for e in ATSPI.events_since(mark, NAME_CHANGE)
                    if e.role == "label"]
         self.assertEqual(sorted(renamed), ["CH", "CHF", "CHF", "CHF"])
         described = self.wait_event(mark, "object:property-change:accessible-description",

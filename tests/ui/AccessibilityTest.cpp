@@ -350,6 +350,7 @@ TEST_F(Accessibility, MenuItemsReadWithoutTheirShortcut)
     };
     for (const TItem& item : items) {
         QAccessibleInterface* iface = Iface(item.Action);
+        ASSERT_TRUE(iface) << item.Name.toStdString();
         EXPECT_EQ(iface->role(), item.Role) << item.Name.toStdString();
         EXPECT_EQ(iface->text(QAccessible::Name), item.Name);
         EXPECT_EQ(iface->actionInterface()->keyBindingsForAction(
