@@ -1,5 +1,6 @@
 #include "TJvCustomNumEdit.h"
 
+#include "NumEditAccessible.h"
 #include "TJvPopupCalculator.h"
 #include "core/AppServices.h"
 #include "core/EventGuard.h"
@@ -24,6 +25,7 @@ TJvCustomNumEdit::TJvCustomNumEdit(QWidget* parent) : TJvCustomComboEdit(parent)
     SetCreating(true);
     SetGlyphKind(TGlyphKind::gkDefault);
     SetButtonWidth(20);
+    WatchShownText(this);
 }
 
 TJvCustomNumEdit::~TJvCustomNumEdit() = default;
@@ -147,6 +149,13 @@ void TJvCustomNumEdit::RefreshEditText()
         setText(newText);
         RethrowNestedFailure();
     }
+}
+
+QString TJvCustomNumEdit::ShownText()
+{
+    if (PopupVisible() && Popup())
+        return Popup()->PopupDisplayText();
+    return FEditing ? text() : PaintedText();
 }
 
 QString TJvCustomNumEdit::StandardDisplayFormat() const
@@ -393,6 +402,7 @@ TJvCustomCalcEdit::TJvCustomCalcEdit(QWidget* parent) : TJvCustomNumEdit(parent)
 {
     TJvPopupWindow* popup = CreatePopupCalculator(this);
     SetPopup(popup);
+    Button()->setAccessibleName(QStringLiteral("Rechner"));
     popup->OnPopupEnd = [this](TJvPopupWindow*, bool accept) { ClosePopup(accept); };
     ConfigurePopup();
     SetCreating(false);

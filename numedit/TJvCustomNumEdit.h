@@ -47,6 +47,9 @@ public:
     bool Editing() const { return FEditing; }
     // The text painted while the field is not being edited.
     QString DisplayText() { return PaintedText(); }
+    // What the field shows now: the edit text while it is edited, the calculator's display while
+    // the calculator is open, the painted text otherwise. Screen readers read this.
+    QString ShownText();
 
 protected:
     // The slots of the numeric field, in this order.

@@ -36,6 +36,7 @@ TJvPopupCalculator::TJvPopupCalculator(TJvCustomComboEdit* editor) : TJvPopupWin
     font.setBold(true);
     setFont(font);
     resize(OuterSize);
+    setAccessibleName(QStringLiteral("Rechner"));
 
     FPanel = new TJvLocCalculator(this);
     FPanel->setGeometry(1, 1, OuterSize.width() - 2, OuterSize.height() - 2);

@@ -136,6 +136,11 @@ TSpinButton::Half TSpinButton::HalfAt(QPoint position) const
     return position.y() < height() / 2 ? Half::Up : Half::Down;
 }
 
+void TSpinButton::StepArrow(bool up)
+{
+    Step(up ? Half::Up : Half::Down);
+}
+
 void TSpinButton::Step(Half half)
 {
     if (half == Half::Up)
@@ -208,6 +213,15 @@ void TSpinButton::paintEvent(QPaintEvent*)
 
 void TRateEdit::keyPressEvent(QKeyEvent* event)
 {
+    const bool step = event->key() == Qt::Key_Up || event->key() == Qt::Key_Down;
+    if (step && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        event->accept();
+        if (event->key() == Qt::Key_Up)
+            Q_EMIT UpKey();
+        else
+            Q_EMIT DownKey();
+        return;
+    }
     const QString text = event->text();
     if (OnKeyPress && text.size() == 1 && text[0] >= u' ') {
         const QChar replaced = OnKeyPress(text[0]);
@@ -306,6 +320,26 @@ void TPageControl::SetTabHeight(int height)
         tabBar()->setTabText(i, tabBar()->tabText(i));
 }
 
+// --- TCurrentWhileFocused -------------------------------------------------------------------
+
+void TCurrentWhileFocused::FocusOut(QAbstractItemView* view)
+{
+    FCurrent = view->currentIndex();
+    if (FCurrent.isValid() && view->selectionModel())
+        view->selectionModel()->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
+}
+
+void TCurrentWhileFocused::FocusIn(QAbstractItemView* view)
+{
+    if (FCurrent.isValid() && !view->currentIndex().isValid() && view->selectionModel()) {
+        const bool scrolls = view->hasAutoScroll();
+        view->setAutoScroll(false);
+        view->selectionModel()->setCurrentIndex(FCurrent, QItemSelectionModel::NoUpdate);
+        view->setAutoScroll(scrolls);
+    }
+    FCurrent = QPersistentModelIndex();
+}
+
 // --- TListBox -------------------------------------------------------------------------------
 
 void TListBox::mouseReleaseEvent(QMouseEvent* event)
@@ -321,6 +355,18 @@ void TListBox::keyPressEvent(QKeyEvent* event)
     QListWidget::keyPressEvent(event);
     if (currentRow() != before)
         Q_EMIT Click();
+}
+
+void TListBox::focusInEvent(QFocusEvent* event)
+{
+    FCurrent.FocusIn(this);
+    QListWidget::focusInEvent(event);
+}
+
+void TListBox::focusOutEvent(QFocusEvent* event)
+{
+    QListWidget::focusOutEvent(event);
+    FCurrent.FocusOut(this);
 }
 
 // --- TRecordTableModel ----------------------------------------------------------------------
@@ -407,6 +453,31 @@ void TStringGrid::SetDefaultColWidth(int width)
     horizontalHeader()->setDefaultSectionSize(width);
     for (int c = 0; c < horizontalHeader()->count(); ++c)
         horizontalHeader()->resizeSection(c, width);
+}
+
+void TStringGrid::keyPressEvent(QKeyEvent* event)
+{
+    const bool tab = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
+    if (tab && (event->modifiers() & Qt::ControlModifier)) {
+        const bool next = event->key() == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier);
+        // Past the view's own Tab handling, which stays inside the grid.
+        QWidget::focusNextPrevChild(next);
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void TStringGrid::focusInEvent(QFocusEvent* event)
+{
+    FCurrent.FocusIn(this);
+    QTableView::focusInEvent(event);
+}
+
+void TStringGrid::focusOutEvent(QFocusEvent* event)
+{
+    QTableView::focusOutEvent(event);
+    FCurrent.FocusOut(this);
 }
 
 QString TStringGrid::CellText(int column, int row) const

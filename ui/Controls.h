@@ -106,6 +106,8 @@ class TSpinButton : public QWidget
 public:
     explicit TSpinButton(QWidget* parent = nullptr);
     void SetArrowScale(int scale);
+    // Runs an arrow's action as a click on it does.
+    void StepArrow(bool up);
 
 Q_SIGNALS:
     void UpClick();
@@ -134,7 +136,8 @@ private:
     int FArrowScale = 1;
 };
 
-// The rate field: its key presses may be replaced before they are typed.
+// The rate field: its key presses may be replaced before they are typed. Up and Down step the
+// rate as the spin button's arrows do, once per key press (held keys repeat).
 class TRateEdit : public QLineEdit
 {
     Q_OBJECT
@@ -142,6 +145,10 @@ class TRateEdit : public QLineEdit
 public:
     using QLineEdit::QLineEdit;
     std::function<QChar(QChar)> OnKeyPress;
+
+Q_SIGNALS:
+    void UpKey();
+    void DownKey();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -161,6 +168,19 @@ private:
     int FTabHeight = 20;
 };
 
+// An item view keeps its current item only while it has the focus: otherwise that item would
+// report itself focused to a screen reader beside the control that really has the focus. The item
+// comes back, without scrolling, when the focus returns.
+class TCurrentWhileFocused
+{
+public:
+    void FocusOut(QAbstractItemView* view);
+    void FocusIn(QAbstractItemView* view);
+
+private:
+    QPersistentModelIndex FCurrent;
+};
+
 // A list box whose click notification also fires when the selection moves with the keyboard.
 class TListBox : public QListWidget
 {
@@ -175,6 +195,11 @@ Q_SIGNALS:
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    TCurrentWhileFocused FCurrent;
 };
 
 // The record table as the grid shows it: row 0 is the fixed header row.
@@ -216,7 +241,14 @@ public:
 
     static constexpr QColor FixedColor{240, 202, 166};
 
+protected:
+    // Tab moves between the cells; Ctrl+Tab and Ctrl+Shift+Tab lead out of the grid.
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
 private:
+    TCurrentWhileFocused FCurrent;
     int FDefaultRowHeight = 24;
     int FDefaultColWidth = 64;
 };

@@ -1,5 +1,6 @@
 #include "TForm1.h"
 
+#include "Accessibility.h"
 #include "ClipboardTransfer.h"
 #include "FormLayout.h"
 #include "TablePrinter.h"
@@ -42,10 +43,12 @@ W* Create(QWidget* parent, QStringView name, const QString& accessibleName)
     return w;
 }
 
+// A label reads as the text it shows; what that text means is its description.
 TLabel* CreateLabel(QWidget* parent, QStringView name, const QString& text,
-                    const QString& accessibleName, Qt::Alignment alignment)
+                    const QString& description, Qt::Alignment alignment)
 {
-    auto* label = Create<TLabel>(parent, name, accessibleName);
+    auto* label = Create<TLabel>(parent, name, QString());
+    label->setAccessibleDescription(description);
     label->setText(text);
     label->setAlignment(alignment);
     label->setTextFormat(Qt::PlainText);
@@ -62,6 +65,8 @@ TForm1::TForm1(QWidget* parent)
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint)
 {
+    // Before anything asks for the window's interface.
+    InstallFormAccessibility();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Tarvo Mehrwertsteuer"));
     setAccessibleName(QStringLiteral("Tarvo Mehrwertsteuer"));
@@ -113,17 +118,17 @@ void TForm1::CreateControls()
 
     Label1 = CreateLabel(this, u"Label1", QStringLiteral("%"), QStringLiteral("Prozent"),
                          Qt::AlignLeft | Qt::AlignVCenter);
-    Label2 = CreateLabel(this, u"Label2", QStringLiteral("Netto"), QStringLiteral("Netto"), right);
-    Label3 = CreateLabel(this, u"Label3", QStringLiteral("MwSt."), QStringLiteral("MwSt."), right);
+    Label2 = CreateLabel(this, u"Label2", QStringLiteral("Netto"), QString(), right);
+    Label3 = CreateLabel(this, u"Label3", QStringLiteral("MwSt."), QString(), right);
     L2 = CreateLabel(this, u"L2", QStringLiteral("DEM"), QStringLiteral("Währung der MwSt."),
                      centred);
-    Label5 =
-        CreateLabel(this, u"Label5", QStringLiteral("Brutto"), QStringLiteral("Brutto"), right);
+    Label5 = CreateLabel(this, u"Label5", QStringLiteral("Brutto"), QString(), right);
     L1 = CreateLabel(this, u"L1", QStringLiteral("DEM"), QStringLiteral("Währung des Nettobetrags"),
                      centred);
     L3 = CreateLabel(this, u"L3", QStringLiteral("DEM"),
                      QStringLiteral("Währung des Bruttobetrags"), centred);
     Shape1 = Create<TShape>(this, u"Shape1", QStringLiteral("Staatskennzeichen"));
+    HideFromScreenReaders(Shape1); // the letter code on top of it says it all
     oval = CreateLabel(this, u"oval", QStringLiteral("D"), QStringLiteral("Staatskennzeichen"),
                        centred);
     oval->setAutoFillBackground(true);
@@ -137,6 +142,7 @@ void TForm1::CreateControls()
     SpeedButton1->setText(QStringLiteral(">"));
     SpeedButton1->SetTextColor(Qt::black);
     ggg = Create<TImage>(this, u"ggg", QStringLiteral("Flagge"));
+    ggg->setAccessibleDescription(QStringLiteral("Flagge"));
     ggg->SetTransparent(true);
     SpeedButton2 = Create<TJvxSpeedButton>(this, u"SpeedButton2", QStringLiteral("Zurück"));
     SpeedButton2->setText(QStringLiteral("<"));
@@ -159,6 +165,7 @@ void TForm1::CreateControls()
         Create<TSpinButton>(this, u"SpinButton1", QStringLiteral("Steuersatz erhöhen oder senken"));
     Edit5 = Create<QPlainTextEdit>(this, u"Edit5", QStringLiteral("Zwischenablage"));
     Edit5->setFocusPolicy(Qt::NoFocus);
+    HideFromScreenReaders(Edit5); // a buffer for the clipboard, never seen
     Edit5->setPlainText(QString());
 
     PageControl1 = Create<TPageControl>(this, u"PageControl1", QStringLiteral("Seitenteil"));
@@ -176,8 +183,8 @@ void TForm1::CreateControls()
     }
     TabSheet2 = Create<QWidget>(nullptr, u"TabSheet2", QStringLiteral("Steuersätze"));
     PageControl1->addTab(TabSheet2, QStringLiteral("&USt"));
-    Label7 = CreateLabel(TabSheet2, u"Label7", QStringLiteral("Mehrwertsteuersätze"),
-                         QStringLiteral("Mehrwertsteuersätze"), centred);
+    Label7 = CreateLabel(TabSheet2, u"Label7", QStringLiteral("Mehrwertsteuersätze"), QString(),
+                         centred);
     ListBox1 = Create<TListBox>(TabSheet2, u"ListBox1", QStringLiteral("Mehrwertsteuersätze"));
     ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
     for (const TStateEntry& row : StateCatalogue)
@@ -206,6 +213,8 @@ void TForm1::CreateControls()
     for (TJvCalcEdit* field : {Edit1, Edit3, Edit4}) {
         field->SetDisplayFormat(QStringLiteral(",0.00"));
         field->SetNumGlyphs(2);
+        field->Button()->setAccessibleName(QStringLiteral("Rechner zum ") +
+                                           field->accessibleName());
     }
 
     setTabOrder(Edit2, Edit1);
@@ -223,7 +232,9 @@ void TForm1::CreateControls()
     SetClientSize(455, 445);
 
     PopupMenu2 = new TPopupMenu(u"PopupMenu2", OptionsMenu(), this);
+    PopupMenu2->setAccessibleName(QStringLiteral("Optionen"));
     PopupMenu3 = new TPopupMenu(u"PopupMenu3", StateMenu(), this);
+    PopupMenu3->setAccessibleName(QStringLiteral("Länderauswahl"));
     for (TPopupMenu* menu : {PopupMenu2, PopupMenu3}) {
         for (QAction* action : menu->actions())
             action->setChecked(false);
@@ -246,6 +257,8 @@ void TForm1::WireEvents()
     connect(SpinButton1, &TSpinButton::UpClick, this, Guarded(this, &TForm1::SpinButton1UpClick));
     connect(SpinButton1, &TSpinButton::DownClick, this,
             Guarded(this, &TForm1::SpinButton1DownClick));
+    connect(Edit2, &TRateEdit::UpKey, this, Guarded(this, &TForm1::SpinButton1UpClick));
+    connect(Edit2, &TRateEdit::DownKey, this, Guarded(this, &TForm1::SpinButton1DownClick));
     connect(ListBox1, &TListBox::Click, this, Guarded(this, &TForm1::ListBox1Click));
     connect(Label6, &TLabel::Click, this, Guarded(this, &TForm1::Label6Click));
     connect(Image1, &TImage::Click, this, Guarded(this, &TForm1::ber1Click));
@@ -263,6 +276,7 @@ void TForm1::FormCreate()
     // The window starts collapsed to its calculator part.
     SetClientSize(SpeedButton1->geometry().right() + 1, SpeedButton1->geometry().bottom() + 1);
     SetHint(ggg, QStringLiteral("Deutschland"));
+    ggg->setAccessibleName(QStringLiteral("Deutschland"));
     FState.StdZeilenHoehe = Tabelle->DefaultRowHeight();
     FState.StdSpaltenBreite = Tabelle->DefaultColWidth();
     FTable.SetUp(FState, FSeparators);
@@ -423,6 +437,9 @@ void TForm1::SelectState(int row)
                            QStringLiteral("Nummer"), QStringLiteral("13"));
     for (TLabel* label : {L1, L2, L3})
         label->setText(S(entry.CurrencyLabel));
+    // The amounts' currency is heard where the focus is, not only seen beside them.
+    for (TJvCalcEdit* field : {Edit1, Edit3, Edit4})
+        field->setAccessibleDescription(S(entry.CurrencyLabel));
     oval->setText(S(entry.LetterCode));
     if (entry.HasRate) {
         FState.Satz = FRates.Rate(row);
@@ -433,6 +450,16 @@ void TForm1::SelectState(int row)
     DrawFlag(entry.FlagBitmap);
     SetHint(ggg, S(entry.FlagHint));
     FState.StaatNummer = entry.Index;
+    DescribeState(entry);
+}
+
+void TForm1::DescribeState(const TStateEntry& entry)
+{
+    // The flag reads as the state it shows; the rate field, where a selection puts the focus,
+    // tells the state and its currency.
+    ggg->setAccessibleName(S(entry.FlagHint));
+    Edit2->setAccessibleDescription(S(entry.FlagHint) + QStringLiteral(", ") +
+                                    S(entry.CurrencyLabel));
 }
 
 void TForm1::DrawFlag(QStringView bitmap)
@@ -564,9 +591,12 @@ void TForm1::FocusControl(QWidget* control)
 void TForm1::ZufugClick()
 {
     const TTableLine line{Edit1->Value(), Edit4->Value(), Edit3->Value(), FState.Satz};
+    const int row = FState.TabellenZeile;
     if (!FTable.AddLine(FState, line, FSeparators))
         return;
     FTableModel->Refresh();
+    // The first line takes the place of the placeholder line; later ones are new rows.
+    AnnounceRow(Tabelle, row - TRecordTable::FixedRows, row > TRecordTable::FixedRows);
     for (QStringView item : {u"Tabschen1", u"Tabdruck1", u"Zwisch1", u"letzte1"})
         PopupMenu2->Item(item)->setEnabled(true);
     for (TJvCalcEdit* field : {Edit1, Edit3, Edit4}) {
@@ -799,9 +829,11 @@ void TForm1::SpeedButton1Click()
     Label6->show();
     if (SpeedButton1->text() == u">") {
         SpeedButton1->setText(QStringLiteral("<"));
+        AnnounceShown(PageControl1, true);
     } else {
         SpeedButton1->setText(QStringLiteral(">"));
         SetClientSize(SpeedButton1->geometry().right() + 1, height());
+        AnnounceShown(PageControl1, false);
     }
 }
 
@@ -870,9 +902,23 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
             PopupMenu2->ItemAt(item)->trigger();
         return true;
     }
-    if (type == QEvent::KeyPress)
+    if (type == QEvent::KeyPress) {
         RunGuarded([&] { FormKeyDown(VirtualKey(key->key())); });
+        if (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier) {
+            RunGuarded([&] { ContextMenuKey(target); });
+            return true;
+        }
+    }
     return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::ContextMenuKey(QWidget* target)
+{
+    // What the keyboard's menu key does: the context menu of the control that has the focus.
+    const QPoint position = target->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+    QContextMenuEvent menu(QContextMenuEvent::Keyboard, position, target->mapToGlobal(position));
+    QApplication::sendEvent(target, &menu);
+    RethrowNestedFailure();
 }
 
 } // namespace kalvo

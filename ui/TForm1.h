@@ -121,6 +121,10 @@ private:
     void CreateControls();
     void WireEvents();
     void RunMenuCommand(const TMenuItemSpec& item);
+    // Shift+F10: the focused control's context menu, as the menu key opens it.
+    void ContextMenuKey(QWidget* target);
+    // Tells a screen reader the selected state and its currency, with the flag.
+    void DescribeState(const TStateEntry& entry);
     // Whether w is the window's focused control (the focus guard of the change handlers).
     bool IsFocused(const QWidget* w) const;
     void SetClientSize(int width, int height);

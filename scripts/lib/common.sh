@@ -21,6 +21,10 @@ KALVO_BUILD_PACKAGES=(
 # A virtual display with a window manager, and what looks at it.
 KALVO_DISPLAY_PACKAGES=(xvfb x11-utils x11-xserver-utils xdotool xclip openbox imagemagick)
 
+# What a screen reader talks to, for the accessibility tests: the AT-SPI bus and registry, the
+# pyatspi client (for the distribution's python3), and a session bus of their own.
+KALVO_A11Y_PACKAGES=(at-spi2-core python3-pyatspi dbus-daemon)
+
 # To build the benchmarks: the start-up bench's X event watcher needs Xlib.
 KALVO_BENCH_PACKAGES=(libx11-dev)
 

@@ -6,6 +6,7 @@
 #include "core/ProfileFile.h"
 #include "ui/TForm1.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -135,7 +136,9 @@ TEST_F(MainWindow, LaysOutAll29ControlsWithTheirNames)
     for (const QString& name : names) {
         auto* w = f.findChild<QWidget*>(name);
         ASSERT_TRUE(w) << name.toStdString();
-        EXPECT_FALSE(w->accessibleName().isEmpty()) << name.toStdString();
+        // What a screen reader reads: the accessible name, or the text a label shows.
+        EXPECT_FALSE(QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name).isEmpty())
+            << name.toStdString();
     }
     EXPECT_EQ(f.size(), QSize(207, 131));
     EXPECT_EQ(f.windowTitle(), u"Tarvo Mehrwertsteuer");
