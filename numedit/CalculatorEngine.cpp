@@ -4,6 +4,7 @@
 #include "core/VatComputation.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <utility>
 
@@ -90,12 +91,18 @@ double TCalculatorEngine::DisplayValue() const
 
 void TCalculatorEngine::ShowNumber(double value)
 {
-    // The display only ever holds a number that reads back; never "INF" or "NAN".
+    // The display only ever holds a number that reads back; never "INF" or "NAN", and never a
+    // value so near the double limit that its rounded digits lie beyond it (1,8E308 for
+    // 1.76E308 with two digits), which no later key could read.
     if (std::isnan(value))
         throw EInvalidOp();
     if (std::isinf(value))
         throw EOverflow();
-    SetDisplayText(GeneralNumberText(value, std::max(2, FPrecision), FSeparators));
+    const QString text = GeneralNumberText(value, std::max(2, FPrecision), FSeparators);
+    const std::optional<long double> shown = ReadNumber(text, FSeparators);
+    if (!shown || std::fabs(*shown) > DBL_MAX)
+        throw EOverflow();
+    SetDisplayText(text);
 }
 
 void TCalculatorEngine::SetDisplayText(const QString& text)

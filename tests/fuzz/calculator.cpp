@@ -86,6 +86,13 @@ qsizetype MantissaDigits(QStringView display)
     return std::count_if(mantissa.begin(), mantissa.end(), IsAsciiDigit);
 }
 
+bool RoundedBeyondDoubleRange(double value, int digits)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*Le", digits - 1, static_cast<long double>(value));
+    return std::fabs(std::strtold(text, nullptr)) > DBL_MAX;
+}
+
 bool IsOneOf(QChar c, std::u16string_view set)
 {
     return set.find(c.unicode()) != std::u16string_view::npos;
@@ -178,7 +185,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Fail("OnResultKey is raised once after \"=\", \"%\" and Enter, outside the error state",
                  context());
         if (failure) {
-            if (load || !IsOneOf(upper, u"+-*/=%\rQR_"))
+            // A loaded number raises only when its display, rounded to the digits shown, would
+            // lie beyond the double range (the C library rounds it here).
+            const bool loadBeyond = load && std::strcmp(failure, "EOverflow") == 0 &&
+                                    RoundedBeyondDoubleRange(loaded, shownDigits);
+            if ((load && !loadBeyond) || (!load && !IsOneOf(upper, u"+-*/=%\rQR_")))
                 Fail("only the keys that compute raise", context());
             if (display != before || engine.PendingOperator() != pendingBefore ||
                 engine.Operand() != operandBefore)

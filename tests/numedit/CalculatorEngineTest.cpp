@@ -333,16 +333,26 @@ TEST(CalculatorEngine, RepeatedMultiplicationOverflows)
     EXPECT_EQ(r.Engine.DisplayText(), u"2");
 }
 
-TEST(CalculatorEngine, LargestDoubleDoesNotReadBack)
+TEST(CalculatorEngine, ANumberWhoseDisplayLiesBeyondTheDoubleRangeIsNeverShown)
 {
-    // Rounded to 15 digits the largest double lies beyond the double range.
+    // Rounded to 15 digits the largest double lies beyond the double range: the display would
+    // hold a number no key could read back.
     RecordingEngine r(De);
-    r.Engine.LoadNumber(DBL_MAX);
-    EXPECT_EQ(r.Engine.DisplayText(), u"1,79769313486232E308");
-    EXPECT_THROW(r.Engine.DisplayValue(), EOverflow);
-    EXPECT_THROW(r.Press(u"+"), EOverflow);
-    EXPECT_EQ(r.Engine.PendingOperator(), u'=');
-    EXPECT_EQ(r.Engine.Operand(), 0.0);
+    EXPECT_THROW(r.Engine.LoadNumber(DBL_MAX), EOverflow);
+    EXPECT_EQ(r.Engine.DisplayText(), u"0");
+    EXPECT_EQ(r.DisplayChanges, 0);
+
+    // A result inside the range whose rounded display is not: 8,8E307 * 2 is 1,76E308, which
+    // two digits show as 1,8E308. The key ends as an overflow does, the typed 2 still shown.
+    RecordingEngine two(De);
+    two.Engine.SetPrecision(2);
+    two.Engine.LoadNumber(8.8e307);
+    two.Press(u"*2");
+    EXPECT_THROW(two.Press(u"="), EOverflow);
+    EXPECT_EQ(two.Engine.DisplayText(), u"2");
+    EXPECT_EQ(two.Engine.PendingOperator(), u'*');
+    EXPECT_EQ(two.Engine.Operand(), 8.8e307);
+    EXPECT_EQ(two.ResultKeys, 0);
 }
 
 TEST(CalculatorEngine, ShowNumberRefusesNonFinite)
