@@ -89,6 +89,12 @@ private:
     bool FSurfacePressed = false;
 };
 
+// Text enters the field from the user's hand by three doors only. TypeCharacter takes typed
+// keys, whatever modifiers were held, and input-method text; PasteFromClipboard the paste keys,
+// the text menu and the middle button; both enter nothing into a locked text (TextLocked).
+// TakePopupValue takes the popup's accepted value unless the field is ReadOnly. Drops are
+// refused. The edit control's own keys that type nothing (caret, deletion, undo) keep its
+// read-only rules.
 class TJvCustomComboEdit : public QLineEdit
 {
     Q_OBJECT
