@@ -2,6 +2,8 @@
 
 #include "core/Errors.h"
 
+#include <QList>
+
 #include <algorithm>
 
 namespace kalvo {
@@ -48,6 +50,41 @@ QString NormalizeNumberText(QStringView text, NumberSeparators separators)
     if (s == u"-")
         return QStringLiteral("-0");
     return s;
+}
+
+bool IsWellGrouped(QStringView text, NumberSeparators separators)
+{
+    const QChar group = separators.Thousands;
+    if (separators.Decimal == group || !text.contains(group))
+        return true;
+    qsizetype end = text.size();
+    while (end > 0 && text[end - 1] == u' ')
+        --end;
+    qsizetype start = 0;
+    while (start < end && text[start] == u' ')
+        ++start;
+    if (start < end && (text[start] == u'+' || text[start] == u'-'))
+        ++start;
+    // The integer digits end where normalising puts the decimal separator, or at the exponent.
+    qsizetype integerEnd = start;
+    while (integerEnd < end &&
+           MapSeparatorKey(text[integerEnd], separators) != separators.Decimal &&
+           text[integerEnd] != u'E' && text[integerEnd] != u'e')
+        ++integerEnd;
+    if (text.mid(integerEnd, end - integerEnd).contains(group))
+        return false;
+    const QStringView integer = text.mid(start, integerEnd - start);
+    if (!integer.contains(group))
+        return true;
+    const QList<QStringView> groups = integer.split(group);
+    for (qsizetype i = 0; i < groups.size(); ++i) {
+        const QStringView digits = groups[i];
+        const bool sized = i == 0 ? digits.size() >= 1 && digits.size() <= 3 : digits.size() == 3;
+        if (!sized || !std::all_of(digits.begin(), digits.end(), IsDigit))
+            return false;
+    }
+    // No grouping program writes a leading zero group: "0.123" is a decimal fraction.
+    return groups.front()[0] != u'0';
 }
 
 std::optional<long double> IsNumberText(QStringView text, NumberSeparators separators)

@@ -31,6 +31,13 @@ struct TValueLimits
 // the decimal separator; "" becomes "0" and "-" becomes "-0". German: "1.234,5" -> "1234,5".
 QString NormalizeNumberText(QStringView text, NumberSeparators separators);
 
+// Whether a pasted text's thousands separators all stand between groups of three integer digits,
+// as a program that groups numbers writes them ("1.234,50", "-12.345.678"); a text without them
+// passes. Normalising drops the separator wherever it stands, so German "1234.5" (copied from an
+// English source) would otherwise read ten times too large. German "12.34", "1.23,4", "1,234.5"
+// and "0.123" fail.
+bool IsWellGrouped(QStringView text, NumberSeparators separators);
+
 // Only "+", "-", digits, "E", "e" and the decimal separator, and the text reads as a number.
 // Gives the number, or nothing.
 std::optional<long double> IsNumberText(QStringView text, NumberSeparators separators);

@@ -8,12 +8,15 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOption>
+
+#include <functional>
 
 namespace kalvo {
 
@@ -32,6 +35,13 @@ QString ValueText(const QVariant& value, NumberSeparators separators)
     default:
         return {};
     }
+}
+
+// A typed code point as one key; one beyond the 16-bit range is no number key either.
+QChar CharacterOf(char32_t c)
+{
+    return QChar::requiresSurrogates(c) ? QChar(QChar::ReplacementCharacter)
+                                        : QChar(static_cast<char16_t>(c));
 }
 
 // Three black 2 x 2 squares, centred in a bitmap a little narrower than the button.
@@ -74,6 +84,7 @@ TJvEditButton::TJvEditButton(TJvCustomComboEdit* editor, QWidget* parent)
 void TJvEditButton::mousePressEvent(QMouseEvent* event)
 {
     RunGuarded([&] {
+        FEditor->PressedAfterMouseEntry(false, event->button());
         if (event->button() == Qt::LeftButton)
             FEditor->ButtonPressed();
         TJvxSpeedButton::mousePressEvent(event);
@@ -117,6 +128,7 @@ void TJvPopupWindow::KeyPress(QChar) {}
 
 void TJvPopupWindow::ShowAt(QPoint position)
 {
+    FSurfacePressed = false;
     move(position);
     show();
     raise();
@@ -132,10 +144,21 @@ void TJvPopupWindow::RepaintField()
     FEditor->repaint();
 }
 
+void TJvPopupWindow::mousePressEvent(QMouseEvent* event)
+{
+    // Presses that the keys or the keypad leave unused come up here too: they are not on the
+    // popup's own surface.
+    FSurfacePressed = event->button() == Qt::LeftButton && !childAt(event->position().toPoint());
+    QWidget::mousePressEvent(event);
+}
+
 void TJvPopupWindow::mouseReleaseEvent(QMouseEvent* event)
 {
     RunGuarded([&] {
-        if (event->button() == Qt::LeftButton)
+        // Only the release of a press on the popup's own surface ends it. A click between the
+        // keys, or a press on a key that slides off before the release, does nothing: the
+        // calculator stays open with its pending operation.
+        if (event->button() == Qt::LeftButton && std::exchange(FSurfacePressed, false))
             EndPopup(rect().contains(event->position().toPoint()));
     });
 }
@@ -165,7 +188,7 @@ TJvCustomComboEdit::TJvCustomComboEdit(QWidget* parent) : QLineEdit(parent)
     FButton->resize(FButtonHolder->size());
     connect(FButton, &QAbstractButton::clicked, this,
             Guarded(this, &TJvCustomComboEdit::ButtonReleasedClick));
-    // Dragged text would bypass the checks that typing and pasting make.
+    // Text enters by typing, pasting and the popup; a drop would pass none of their checks.
     setAcceptDrops(false);
     resize(width(), 21);
     connect(this, &QLineEdit::textChanged, this, Guarded(this, &TJvCustomComboEdit::TextChanged));
@@ -325,6 +348,12 @@ void TJvCustomComboEdit::TakeFocus()
         setFocus(Qt::OtherFocusReason);
 }
 
+void TJvCustomComboEdit::PressedAfterMouseEntry(bool onText, Qt::MouseButton button)
+{
+    if (std::exchange(FMouseEntry, false) && FAutoSelect && !(onText && button == Qt::LeftButton))
+        SelectWholeText();
+}
+
 void TJvCustomComboEdit::ButtonPressed()
 {
     FButton->SetSuppressNextClick(FPopup && FPopupVisible);
@@ -379,6 +408,11 @@ void TJvCustomComboEdit::OpenPopup(bool lockEdit)
 
 void TJvCustomComboEdit::ClosePopup(bool accept)
 {
+    CloseSteps(accept, true);
+}
+
+void TJvCustomComboEdit::CloseSteps(bool accept, bool takeFocus)
+{
     if (!FPopup || !FPopupVisible)
         return;
     // Closed, however the steps below end.
@@ -397,8 +431,10 @@ void TJvCustomComboEdit::ClosePopup(bool accept)
         unreadable = std::current_exception();
     }
     RemovePopup();
-    TakeFocus();
-    DiscardNestedFailure(); // a failure while the field takes the focus back is ignored
+    if (takeFocus) {
+        TakeFocus();
+        DiscardNestedFailure(); // a failure while the field takes the focus back is ignored
+    }
     FEditLocked = false;
     UpdateEditReadOnly();
     update();
@@ -470,32 +506,31 @@ bool TJvCustomComboEdit::KeyPress(QChar& key)
     return !enter; // Enter is consumed, Esc goes on
 }
 
-void TJvCustomComboEdit::PasteFromClipboard(bool selection)
+void TJvCustomComboEdit::PasteFromClipboard(QClipboard::Mode mode)
 {
-    if (!FDirectInput || ReadOnly())
+    if (TextLocked())
         return;
-    if (selection) {
-        const QString text = QGuiApplication::clipboard()->text(QClipboard::Selection);
-        if (!text.isEmpty())
-            insert(text);
-    } else {
-        paste();
-    }
+    // An empty clipboard changes nothing: the selection stays.
+    const QString text = QGuiApplication::clipboard()->text(mode);
+    if (text.isEmpty())
+        return;
+    insert(text);
     RethrowNestedFailure();
 }
 
-QChar TJvCustomComboEdit::TypedCharacter(const QKeyEvent* event)
+QString TJvCustomComboEdit::TypedText(const QKeyEvent* event)
 {
-    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
-        return {};
+    const Qt::KeyboardModifiers m = event->modifiers();
+    const bool ctrl = m & Qt::ControlModifier, alt = m & Qt::AltModifier;
+    const bool meta = m & Qt::MetaModifier;
     switch (event->key()) {
     case Qt::Key_Backspace:
-        return QChar(8);
+        return ctrl || alt || meta ? QString() : QStringLiteral("\b");
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        return QChar(13);
+        return ctrl || alt || meta ? QString() : QStringLiteral("\r");
     case Qt::Key_Escape:
-        return QChar(27);
+        return ctrl || alt || meta ? QString() : QStringLiteral("\x1b");
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
     case Qt::Key_Delete:
@@ -503,10 +538,18 @@ QChar TJvCustomComboEdit::TypedCharacter(const QKeyEvent* event)
     default:
         break;
     }
+    // Alt or Meta make a system key and Ctrl a command: they type nothing, whatever text the
+    // keyboard puts on them. Ctrl and Alt together are how some keyboards report AltGr, whose
+    // characters are typed.
+    const bool altGr = ctrl && alt && !meta;
+    if ((ctrl || alt || meta) && !altGr)
+        return {};
     const QString text = event->text();
-    if (text.size() == 1 && text[0] >= u' ' && text[0] != QChar(127))
-        return text[0];
-    return {};
+    for (const QChar c : text) {
+        if (c < u' ' || c == QChar(127))
+            return {};
+    }
+    return text;
 }
 
 bool TJvCustomComboEdit::IsControlFocusChange(Qt::FocusReason reason)
@@ -528,47 +571,83 @@ void TJvCustomComboEdit::KeyDown(QKeyEvent* event)
         return;
     }
     if (event->matches(QKeySequence::Paste)) {
-        PasteFromClipboard(false);
+        PasteFromClipboard(QClipboard::Clipboard);
         event->accept();
         return;
     }
-    if (event->matches(QKeySequence::Cut) && (!FDirectInput || ReadOnly())) {
+    if (event->matches(QKeySequence::Cut) && TextLocked()) {
         event->accept();
         return;
     }
-    const QChar typed = TypedCharacter(event);
-    if (!typed.isNull()) {
-        QChar key = typed;
-        if (!KeyPress(key)) {
+    const QString typed = TypedText(event);
+    if (typed.isEmpty()) {
+        KeyWithoutText(event);
+        return;
+    }
+    if (typed.size() == 1 && typed[0] < u' ') {
+        // Backspace, Enter and Esc: the key-press steps, then the edit control's own handling.
+        QChar key = typed[0];
+        if (KeyPress(key))
+            QLineEdit::keyPressEvent(event);
+        else
             event->accept();
-            return;
-        }
-        if (key != typed) {
-            QKeyEvent mapped(event->type(), event->key(), event->modifiers(), QString(key),
-                             event->isAutoRepeat(), event->count());
-            QLineEdit::keyPressEvent(&mapped);
-            return;
-        }
+        return;
     }
-    QLineEdit::keyPressEvent(event);
+    for (const char32_t c : typed.toUcs4())
+        TypeCharacter(CharacterOf(c));
+    event->accept();
+}
+
+void TJvCustomComboEdit::TypeCharacter(QChar typed)
+{
+    QChar key = typed;
+    if (!KeyPress(key) || key < u' ' || TextLocked())
+        return;
+    insert(QString(key));
+    RethrowNestedFailure();
+}
+
+void TJvCustomComboEdit::KeyWithoutText(QKeyEvent* event)
+{
+    if (event->text().isEmpty()) {
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
+    QKeyEvent bare(event->type(), event->key(), event->modifiers(), event->nativeScanCode(),
+                   event->nativeVirtualKey(), event->nativeModifiers(), QString(),
+                   event->isAutoRepeat(), event->count(), event->device());
+    QLineEdit::keyPressEvent(&bare);
+    event->setAccepted(bare.isAccepted());
 }
 
 void TJvCustomComboEdit::inputMethodEvent(QInputMethodEvent* event)
 {
     RunGuarded([&] {
-        // Composed text goes through the same checks as typed keys.
+        // The composition shows as usual (the edit control keeps it out of a locked text);
+        // the composed text is typed character by character. Replacing text around the caret
+        // is left out: it would bypass the checks.
         const QString commit = event->commitString();
         QInputMethodEvent preedit(event->preeditString(), event->attributes());
         QLineEdit::inputMethodEvent(&preedit);
-        for (QChar c : commit) {
-            QChar key = c;
-            if (KeyPress(key)) {
-                insert(QString(key));
-                RethrowNestedFailure();
-            }
-        }
+        for (const char32_t c : commit.toUcs4())
+            TypeCharacter(CharacterOf(c));
         event->accept();
     });
+}
+
+void TJvCustomComboEdit::dragEnterEvent(QDragEnterEvent* event)
+{
+    event->ignore();
+}
+
+void TJvCustomComboEdit::dragMoveEvent(QDragMoveEvent* event)
+{
+    event->ignore();
+}
+
+void TJvCustomComboEdit::dropEvent(QDropEvent* event)
+{
+    event->ignore();
 }
 
 void TJvCustomComboEdit::mousePressEvent(QMouseEvent* event)
@@ -585,6 +664,7 @@ void TJvCustomComboEdit::mousePressEvent(QMouseEvent* event)
             if (FPopupVisible)
                 ClosePopup(false);
         }
+        PressedAfterMouseEntry(true, event->button());
         QLineEdit::mousePressEvent(event);
     });
 }
@@ -592,9 +672,9 @@ void TJvCustomComboEdit::mousePressEvent(QMouseEvent* event)
 void TJvCustomComboEdit::mouseReleaseEvent(QMouseEvent* event)
 {
     RunGuarded([&] {
-        if (event->button() == Qt::MiddleButton &&
-            QGuiApplication::clipboard()->supportsSelection()) {
-            PasteFromClipboard(true);
+        if (event->button() == Qt::MiddleButton) {
+            if (QGuiApplication::clipboard()->supportsSelection())
+                PasteFromClipboard(QClipboard::Selection);
             event->accept();
             return;
         }
@@ -604,15 +684,80 @@ void TJvCustomComboEdit::mouseReleaseEvent(QMouseEvent* event)
 
 void TJvCustomComboEdit::contextMenuEvent(QContextMenuEvent* event)
 {
-    QMenu* menu = createStandardContextMenu();
-    if (QAction* paste = menu->findChild<QAction*>(QStringLiteral("edit-paste"))) {
-        disconnect(paste, &QAction::triggered, nullptr, nullptr);
-        connect(paste, &QAction::triggered, this,
-                [this] { RunGuarded([this] { PasteFromClipboard(false); }); });
-    }
+    QMenu* menu = CreateTextMenu();
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(event->globalPos());
     event->accept();
+}
+
+QMenu* TJvCustomComboEdit::CreateTextMenu()
+{
+    // The edit control's own menu, with its translated texts, built here so that each item
+    // that changes the text goes through the field's steps when it is chosen. A locked text
+    // offers none of them, as a read-only edit control does not.
+    auto* menu = new QMenu(this);
+    const auto item = [&](const char* name, const char* text, QKeySequence::StandardKey keys,
+                          bool enabled, auto step) {
+        QString caption = QCoreApplication::translate("QLineEdit", text);
+        const QString shortcut = QKeySequence(keys).toString(QKeySequence::NativeText);
+        if (!shortcut.isEmpty() &&
+            !QCoreApplication::testAttribute(Qt::AA_DontShowShortcutsInContextMenus))
+            caption += u'\t' + shortcut;
+        QAction* action = menu->addAction(caption);
+        action->setObjectName(QLatin1String(name));
+        action->setEnabled(enabled);
+        connect(action, &QAction::triggered, this,
+                [this, step] { RunGuarded([this, step] { std::invoke(step, this); }); });
+    };
+    const bool locked = TextLocked(), selected = hasSelectedText();
+    if (!locked) {
+        item("edit-undo", "&Undo", QKeySequence::Undo, isUndoAvailable(),
+             &TJvCustomComboEdit::UndoIfUnlocked);
+        item("edit-redo", "&Redo", QKeySequence::Redo, isRedoAvailable(),
+             &TJvCustomComboEdit::RedoIfUnlocked);
+        menu->addSeparator();
+        item("edit-cut", "Cu&t", QKeySequence::Cut, selected, &TJvCustomComboEdit::CutIfUnlocked);
+    }
+    item("edit-copy", "&Copy", QKeySequence::Copy, selected, &QLineEdit::copy);
+    if (!locked) {
+        item("edit-paste", "&Paste", QKeySequence::Paste,
+             !QGuiApplication::clipboard()->text().isEmpty(), &TJvCustomComboEdit::PasteClipboard);
+        item("edit-delete", "Delete", QKeySequence::UnknownKey, selected,
+             &TJvCustomComboEdit::DeleteIfUnlocked);
+    }
+    menu->addSeparator();
+    item("select-all", "Select All", QKeySequence::SelectAll,
+         !text().isEmpty() && selectedText() != text(), &QLineEdit::selectAll);
+    return menu;
+}
+
+void TJvCustomComboEdit::UndoIfUnlocked()
+{
+    if (!TextLocked())
+        undo();
+}
+
+void TJvCustomComboEdit::RedoIfUnlocked()
+{
+    if (!TextLocked())
+        redo();
+}
+
+void TJvCustomComboEdit::CutIfUnlocked()
+{
+    if (!TextLocked())
+        cut();
+}
+
+void TJvCustomComboEdit::DeleteIfUnlocked()
+{
+    if (!TextLocked())
+        del();
+}
+
+void TJvCustomComboEdit::PasteClipboard()
+{
+    PasteFromClipboard(QClipboard::Clipboard);
 }
 
 void TJvCustomComboEdit::focusInEvent(QFocusEvent* event)
@@ -631,7 +776,10 @@ void TJvCustomComboEdit::focusOutEvent(QFocusEvent* event)
 {
     RunGuardedReportLater([&] {
         QLineEdit::focusOutEvent(event);
-        ClosePopup(false);
+        FMouseEntry = false;
+        // The focus is on its way elsewhere: the popup closes without its value and without
+        // calling the focus back, so that the field is left completely or not at all.
+        CloseSteps(false, false);
         if (FEntered && IsControlFocusChange(event->reason())) {
             FocusExit();
             FEntered = false;
@@ -641,7 +789,11 @@ void TJvCustomComboEdit::focusOutEvent(QFocusEvent* event)
 
 void TJvCustomComboEdit::FocusEnter(Qt::FocusReason reason)
 {
-    if (FAutoSelect && reason != Qt::MouseFocusReason)
+    // A mouse press brought the focus: whether it was on the text itself is known when the
+    // press arrives at the field or at its button.
+    if (reason == Qt::MouseFocusReason)
+        FMouseEntry = true;
+    else if (FAutoSelect)
         SelectWholeText();
 }
 

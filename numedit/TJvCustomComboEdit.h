@@ -7,11 +7,14 @@
 #include "core/ShortCut.h"
 #include "numedit/PopupPlacement.h"
 
+#include <QClipboard>
 #include <QLineEdit>
 #include <QPointer>
 #include <QVariant>
 
 #include <functional>
+
+class QMenu;
 
 namespace kalvo {
 
@@ -76,13 +79,22 @@ public:
     std::function<void(TJvPopupWindow* sender, bool accept)> OnPopupEnd;
 
 protected:
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     TJvCustomComboEdit* FEditor;
+    // A left press on the popup's own surface, not on the keys or whatever else it holds.
+    bool FSurfacePressed = false;
 };
 
+// Text enters the field from the user's hand by three doors only. TypeCharacter takes typed
+// keys, whatever modifiers were held, and input-method text; PasteFromClipboard the paste keys,
+// the text menu and the middle button; both enter nothing into a locked text (TextLocked).
+// TakePopupValue takes the popup's accepted value unless the field is ReadOnly. Drops are
+// refused. The edit control's own keys that type nothing (caret, deletion, undo) keep its
+// read-only rules.
 class TJvCustomComboEdit : public QLineEdit
 {
     Q_OBJECT
@@ -163,8 +175,11 @@ protected:
     virtual bool KeyPress(QChar& key);
     // Every change of the edit text; routes it to PopupEdited or FireChange.
     virtual void TextChanged();
-    // Paste and cut requests: they reach the edit control only when text may be typed.
-    virtual void PasteFromClipboard(bool selection);
+    // Every paste request (the paste keys, the context menu, the middle button's selection):
+    // the clipboard text replaces the selection, only while text may be entered.
+    virtual void PasteFromClipboard(QClipboard::Mode mode);
+    // The text is locked against the user's hand: ReadOnly, DirectInput off, or the popup open.
+    bool TextLocked() const { return ReadOnly() || !FDirectInput || FEditLocked; }
     // The field is entered (it became the window's focused control) or left. FocusExit raises
     // when the field keeps the focus.
     virtual void FocusEnter(Qt::FocusReason reason);
@@ -185,16 +200,36 @@ protected:
     void changeEvent(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     // Whether focus changes for this reason mean the field was entered or left (not a window
     // switch, a menu or a message box).
     static bool IsControlFocusChange(Qt::FocusReason reason);
-    // The character a key press types (backspace, Enter and Esc included), or none.
-    static QChar TypedCharacter(const QKeyEvent* event);
+    // The characters a key press types (backspace, Enter and Esc included), or none.
+    static QString TypedText(const QKeyEvent* event);
 
 private:
     void KeyDown(QKeyEvent* event);
+    // A typed or composed character: the key-press steps, then into the text unless it is
+    // locked. The one way the user's characters enter the field.
+    void TypeCharacter(QChar typed);
+    // The edit control's own handling of a key that types nothing (caret, selection, deletion,
+    // undo): whatever text the event carries stays out.
+    void KeyWithoutText(QKeyEvent* event);
+    // The press that gave the field the focus: only a left press on the text itself keeps the
+    // caret where the press puts it; any other selects the whole text.
+    void PressedAfterMouseEntry(bool onText, Qt::MouseButton button);
+    void CloseSteps(bool accept, bool takeFocus);
+    QMenu* CreateTextMenu();
+    // The text menu's items that change the text.
+    void UndoIfUnlocked();
+    void RedoIfUnlocked();
+    void CutIfUnlocked();
+    void DeleteIfUnlocked();
+    void PasteClipboard();
     void ButtonPressed();
     void ButtonReleasedClick();
     void LayoutButton();
@@ -212,6 +247,7 @@ private:
     bool FEditLocked = false;
     bool FCreating = true;
     bool FEntered = false;
+    bool FMouseEntry = false;
     bool FAutoSelect = true;
     TPopupAlign FPopupAlign = TPopupAlign::epaRight;
     NumberSeparators FSeparators;

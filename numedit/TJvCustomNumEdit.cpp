@@ -268,21 +268,26 @@ void TJvCustomNumEdit::TextChanged()
     TJvCustomComboEdit::TextChanged();
 }
 
-void TJvCustomNumEdit::PasteFromClipboard(bool selection)
+void TJvCustomNumEdit::PasteFromClipboard(QClipboard::Mode mode)
 {
-    if (!DirectInput() || ReadOnly())
+    // A locked text (ReadOnly, DirectInput off, the popup open) ignores pastes silently, as a
+    // read-only edit control does.
+    if (TextLocked())
         return;
     const QString remembered = text();
-    const QString pasted = QGuiApplication::clipboard()->text(selection ? QClipboard::Selection
-                                                                        : QClipboard::Clipboard);
+    // An empty clipboard brings nothing: then only the text already there is read.
+    const QString pasted = QGuiApplication::clipboard()->text(mode);
     const qsizetype start = hasSelectedText() ? selectionStart() : cursorPosition();
     const qsizetype end = hasSelectedText() ? selectionEnd() : cursorPosition();
-    const QString candidate = remembered.left(start) + pasted + remembered.mid(end);
-    // Refuse before the text changes, so that nothing computes with a text that is no number.
-    bool ok = !pasted.isEmpty() &&
+    const QString candidate =
+        pasted.isEmpty() ? remembered : remembered.left(start) + pasted + remembered.mid(end);
+    // Refused before the text changes, so that nothing computes with a text that is no number.
+    // A text grouped otherwise than this locale groups is none either: dropping its separators
+    // would silently give another number ("1234.5" from an English source).
+    bool ok = IsWellGrouped(pasted, Separators()) &&
               ReadEditText(candidate, FLimits, FDecimalPlaces, Separators()).has_value();
     if (ok) {
-        TJvCustomComboEdit::PasteFromClipboard(selection);
+        TJvCustomComboEdit::PasteFromClipboard(mode);
         const auto value = ReadEditText(text(), FLimits, FDecimalPlaces, Separators());
         ok = value.has_value();
         if (ok) {

@@ -65,7 +65,7 @@ protected:
     void TakePopupValue(const QVariant& value) override;
     bool KeyPress(QChar& key) override;
     void TextChanged() override;
-    void PasteFromClipboard(bool selection) override;
+    void PasteFromClipboard(QClipboard::Mode mode) override;
     void FocusEnter(Qt::FocusReason reason) override;
     void FocusExit() override;
 

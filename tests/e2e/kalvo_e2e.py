@@ -337,13 +337,14 @@ class Rig:
                     raise TimeoutError(f"nothing on the clipboard within {timeout} s: {error}")
             time.sleep(POLL)
 
-    def own_clipboard(self, text):
-        """Puts text on the CLIPBOARD as a program would; the returned Program owns it until
-        stopped (xclip in the foreground, so that its pid is the one that serves it)."""
+    def own_clipboard(self, text, selection="clipboard"):
+        """Puts text on the CLIPBOARD (or the PRIMARY selection, which the middle button pastes)
+        as a program would; the returned Program owns it until stopped or until another program
+        takes it (xclip in the foreground, so that its pid is the one that serves it)."""
         fd, path = tempfile.mkstemp(prefix="clip-", dir=self.log_dir)
         with os.fdopen(fd, "w", encoding="utf-8") as f:
             f.write(text)
-        argv = ["xclip", "-quiet", "-selection", "clipboard", "-i", path]
+        argv = ["xclip", "-quiet", "-selection", selection, "-i", path]
         return Program(argv, self.environ(), path + ".log")
 
     def screenshot(self, path):

@@ -60,6 +60,63 @@ TEST(IsNumberText, OnlyNumberCharactersAndAReadableNumber)
     EXPECT_FALSE(IsNumberText(QString(63, u'8') + QStringLiteral("e8E8"), De));
 }
 
+TEST(IsWellGrouped, ThousandsSeparatorsOnlyBetweenGroupsOfThreeIntegerDigits)
+{
+    // A locale that groups with a plain space, as typed on any keyboard.
+    constexpr NumberSeparators Space{u',', u' '};
+    const struct
+    {
+        NumberSeparators Seps;
+        const char16_t* Text;
+        bool Grouped;
+    } cases[] = {
+        // As the program shows its amounts, and texts without grouping.
+        {De, u"1.234,50", true},
+        {De, u"1.234", true},
+        {De, u"-12.345.678,9", true},
+        {De, u"+999.999", true},
+        {De, u" 1.234 ", true},
+        {De, u"1.234E5", true},
+        {De, u"1234,5", true},
+        {De, u"12", true},
+        {De, u"", true},
+        {De, u"abc", true}, // no separator: left to the number check
+        // Separators that no grouping program writes: the number would silently change.
+        {De, u"1234.5", false},
+        {De, u"1234.50", false},
+        {De, u"1.23,4", false},
+        {De, u"12.34", false},
+        {De, u"1.2345", false},
+        {De, u"12.345.6", false},
+        {De, u"1..234", false},
+        {De, u".5", false},
+        {De, u"1.", false},
+        {De, u"-.123", false},
+        {De, u"0.123", false},
+        {De, u"1,234.5", false}, // a separator among the fraction digits
+        {De, u"1E5.000", false}, // or in the exponent
+        {En, u"1,234.50", true},
+        {En, u"1234.5", true},
+        {En, u"1,234,567", true},
+        {En, u"1.234,50", false},
+        {En, u"1234,5", false},
+        {En, u"12,34", false},
+        {En, u"0,500", false},
+        {Fr, u"1\u202F234,5", true},
+        {Fr, u"1.5", true}, // "." is a decimal separator here
+        {Fr, u"12\u202F34", false},
+        {Fr, u"1\u202F234.5\u202F0", false},
+        {Space, u"1 234 567,5", true},
+        {Space, u" 1 234 ", true},
+        {Space, u"1 234.5", true},
+        {Space, u"12 34", false},
+        {Space, u"1 2345,0", false},
+        {Space, u"1,5 000", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsWellGrouped(c.Text, c.Seps), c.Grouped) << S(c.Text).toStdString();
+}
+
 TEST(ClampValue, TheFiveKindsOfLimits)
 {
     const struct
