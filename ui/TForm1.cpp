@@ -268,10 +268,62 @@ void TForm1::FormCreate()
     SetHint(Image1, QStringLiteral("...über den Autor"));
 }
 
+bool TForm1::PlatformPlacesWindows()
+{
+    // A Wayland client can neither read nor set its place on the screen: pos() reports the
+    // offset of its own title bar.
+    return !QGuiApplication::platformName().startsWith(u"wayland");
+}
+
+QRect TForm1::OuterRect() const
+{
+    // Right after the native window was created anew, Qt knows where the client area is but not
+    // yet the frame around it.
+    const QRect client = geometry();
+    const QRect frame = frameGeometry();
+    if (FKeptFrameMargins && frame == client)
+        return client.marginsAdded(*FKeptFrameMargins);
+    return frame;
+}
+
+void TForm1::setVisible(bool visible)
+{
+    if (visible && !FPlacedBeforeShow) {
+        FPlacedBeforeShow = true;
+        RunGuarded([this] { PlaceBeforeShow(); });
+    }
+    QWidget::setVisible(visible);
+    if (visible)
+        WatchWindowState();
+}
+
+void TForm1::PlaceBeforeShow()
+{
+    // Mapped at its place from the start: some window managers ignore a move after mapping
+    // (weston's for X clients). A stored place that is no integer is reported by the first
+    // activation; the window waits for it at the default place.
+    if (!PlatformPlacesWindows())
+        return;
+    const SettingsFile settings(SettingsPath());
+    const std::optional<std::int32_t> left = ReadInteger(settings.ReadString(
+        QStringLiteral("Lage"), QStringLiteral("links"), QStringLiteral("290")));
+    const std::optional<std::int32_t> top = ReadInteger(
+        settings.ReadString(QStringLiteral("Lage"), QStringLiteral("oben"), QStringLiteral("180")));
+    if (left && top)
+        PlaceWindow(*left, *top);
+    else
+        PlaceWindow(290, 180);
+}
+
 void TForm1::PlaceWindow(int left, int top)
 {
-    // Kept on the primary screen; a window that ends exactly at an edge stays where it is.
-    const QSize frame = frameGeometry().size();
+    if (!PlatformPlacesWindows())
+        return;
+    // Kept on the primary screen; a window that ends exactly at an edge stays where it is. Before
+    // the first show the frame is not known yet: the first activation places the window again
+    // with it, which moves it only near the screen's right or bottom edge.
+    const QRect outer = OuterRect();
+    const QSize frame = outer.size();
     const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
     if (left < 0)
         left = 0;
@@ -281,17 +333,81 @@ void TForm1::PlaceWindow(int left, int top)
         left = screen.width() - frame.width() - 20;
     if (top > screen.height() - frame.height())
         top = screen.height() - frame.height() - 20;
-    MoveFrame({left, top});
+    if (!isVisible() || outer.topLeft() != QPoint(left, top))
+        MoveFrame({left, top});
 }
 
 void TForm1::MoveFrame(QPoint position)
 {
-    // The window manager may not have framed the window yet: give the frame's position, so
+    // Before the first show Qt puts the frame at a window's position itself and learns where the
+    // client area went. A shown window may not be framed yet: the frame's position is given, so
     // that the frame lands there however wide it turns out.
-    if (QWindow* window = windowHandle())
+    FRequestedFrame = position;
+    QWindow* window = windowHandle();
+    if (isVisible() && window)
         window->setFramePosition(position);
     else
         move(position);
+}
+
+void TForm1::FrameReported()
+{
+    const QRect client = geometry();
+    if (frameGeometry() != client) {
+        FKeptFrameMargins.reset(); // Qt knows the frame
+    } else if (FRequestedFrame) {
+        // The window manager keeps its frame to itself: where it put the client area, seen from
+        // where the frame was asked to be, gives the frame's width.
+        const QPoint border = client.topLeft() - *FRequestedFrame;
+        if (border.x() >= 0 && border.y() >= 0 && border.x() <= 64 && border.y() <= 64)
+            FKeptFrameMargins = QMargins(border.x(), border.y(), border.x(), border.x());
+    }
+    FRequestedFrame.reset();
+}
+
+void TForm1::WatchWindowState()
+{
+    QWindow* window = windowHandle();
+    if (!window || window == FWatchedWindow)
+        return;
+    FWatchedWindow = window;
+    connect(window, &QWindow::windowStateChanged, this, Guarded(this, &TForm1::WindowStateChanged));
+}
+
+void TForm1::WindowStateChanged(Qt::WindowState state)
+{
+    if (state != Qt::WindowMaximized && state != Qt::WindowFullScreen)
+        return;
+    // On Wayland the compositor now wants the next frame in its own size, which a window of fixed
+    // size cannot give: a protocol error would end the connection. Nothing is painted until the
+    // state is undone.
+    if (!PlatformPlacesWindows() && !FPaintHeld) {
+        FPaintHeld = true;
+        setUpdatesEnabled(false);
+    }
+    // Not from inside the platform's own call (a click on Qt's title bar sends us here).
+    QTimer::singleShot(0, this, Guarded(this, &TForm1::RefuseWindowState));
+}
+
+void TForm1::RefuseWindowState()
+{
+    const Qt::WindowStates refused = Qt::WindowMaximized | Qt::WindowFullScreen;
+    QWindow* window = windowHandle();
+    if (window && ((window->windowStates() | windowState()) & refused)) {
+        const bool recreate = !PlatformPlacesWindows();
+        // A Wayland compositor keeps a state that was never painted: a new native window starts
+        // over in the normal state, and the old one is never painted again.
+        if (recreate)
+            hide();
+        setWindowState(windowState() & ~refused);
+        window->setWindowStates(window->windowStates() & ~refused);
+        if (recreate)
+            show();
+    }
+    if (FPaintHeld) {
+        FPaintHeld = false;
+        setUpdatesEnabled(true);
+    }
 }
 
 void TForm1::SetClientSize(int width, int height)
@@ -307,6 +423,8 @@ bool TForm1::event(QEvent* event)
         RunGuarded([this] { FormActivate(); });
     else if (event->type() == QEvent::LocaleChange)
         ReadLocaleSeparators();
+    else if (event->type() == QEvent::Move && event->spontaneous())
+        FrameReported();
     return QWidget::event(event);
 }
 
@@ -330,10 +448,8 @@ void TForm1::FormActivate()
         const QString text = settings.ReadString(section, key, fallback);
         const std::optional<std::int32_t> value = ReadInteger(text);
         if (!value) {
-            // A value that is no integer: the window comes to its default place instead of
-            // staying off the screen, so that the user sees it beside the message; nothing else
-            // is done.
-            PlaceWindow(290, 180);
+            // A value that is no integer: nothing else is done; the window stays visible where
+            // it was mapped, so that the user sees it beside the message.
             throw EConvertError::NotAnInteger(text);
         }
         return *value;
@@ -366,9 +482,12 @@ void TForm1::FormClose()
         SettingsFile settings(SettingsPath());
         settings.WriteInteger(QStringLiteral("Staat"), QStringLiteral("Nummer"),
                               FState.StaatNummer);
-        const QPoint position = frameGeometry().topLeft();
-        settings.WriteInteger(QStringLiteral("Lage"), QStringLiteral("links"), position.x());
-        settings.WriteInteger(QStringLiteral("Lage"), QStringLiteral("oben"), position.y());
+        // A place the platform does not know is not stored: the stored one is kept.
+        if (PlatformPlacesWindows()) {
+            const QPoint position = OuterRect().topLeft();
+            settings.WriteInteger(QStringLiteral("Lage"), QStringLiteral("links"), position.x());
+            settings.WriteInteger(QStringLiteral("Lage"), QStringLiteral("oben"), position.y());
+        }
         settings.WriteString(QStringLiteral("Darstellung"), QStringLiteral("gross"),
                              PopupMenu2->Item(u"gross")->isChecked() ? QStringLiteral("1")
                                                                      : QStringLiteral("0"));
@@ -430,14 +549,14 @@ void TForm1::ListBox1Click()
 void TForm1::ovalClick()
 {
     // Beside the window on its left: 5 pixels to spare, as a 180-pixel menu at 185 would have.
-    const QRect frame = frameGeometry();
+    const QRect frame = OuterRect();
     const int width = std::max(180, PopupMenu3->sizeHint().width());
     PopupMenu3->popup(QPoint(frame.left() - 5 - width, frame.top() + 20));
 }
 
 void TForm1::gggClick()
 {
-    const QRect frame = frameGeometry();
+    const QRect frame = OuterRect();
     PopupMenu3->popup(QPoint(frame.left() + frame.width() + 10, frame.top() + 20));
 }
 
@@ -693,12 +812,20 @@ void TForm1::SetStayOnTop(bool onTop)
 {
     if (bool(windowFlags() & Qt::WindowStaysOnTopHint) == onTop)
         return;
-    const QPoint position = frameGeometry().topLeft();
+    const QRect client = geometry();
+    const QRect outer = OuterRect();
     const bool visible = isVisible();
-    // Changing the flag re-creates the native window, which must be shown again.
+    // Changing the flag creates the native window anew, which must be shown again. It goes back
+    // where its client area was, a place Qt knows for certain; a frame position given now would
+    // stand for the client area's until the window manager reports a move. Till it has framed
+    // the new window, the frame is the old one.
     setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
     if (visible) {
-        MoveFrame(position);
+        if (outer != client)
+            FKeptFrameMargins =
+                QMargins(client.left() - outer.left(), client.top() - outer.top(),
+                         outer.right() - client.right(), outer.bottom() - client.bottom());
+        setGeometry(client);
         show();
     }
 }
@@ -785,7 +912,7 @@ void TForm1::SpeedButton1Click()
 
 void TForm1::FormDblClick()
 {
-    const QRect frame = frameGeometry();
+    const QRect frame = OuterRect();
     PopupMenu2->popup(QPoint(frame.left() + 10, frame.top() + 40));
 }
 

@@ -11,7 +11,11 @@
 #include "table/RecordTable.h"
 
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QWidget>
+#include <QWindow>
+
+#include <optional>
 
 namespace kalvo {
 
@@ -108,6 +112,14 @@ public:
     static QString AboutText();
     static QString WebAddress();
 
+    // The outer rectangle of the window, its frame included.
+    QRect OuterRect() const;
+    // Whether the platform reports and sets the window's position on the screen (a Wayland client
+    // knows neither).
+    static bool PlatformPlacesWindows();
+
+    void setVisible(bool visible) override;
+
 protected:
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -123,9 +135,17 @@ private:
     // Whether w is the window's focused control (the focus guard of the change handlers).
     bool IsFocused(const QWidget* w) const;
     void SetClientSize(int width, int height);
+    // Before the first show: the window at its stored place, so that it is mapped there.
+    void PlaceBeforeShow();
     // The window at the wanted place, clamped to the screen.
     void PlaceWindow(int left, int top);
     void MoveFrame(QPoint position);
+    // A move reported by the window system: what it tells about the frame.
+    void FrameReported();
+    // A fixed-size window is never maximized or full screen: such a state is undone.
+    void WatchWindowState();
+    void WindowStateChanged(Qt::WindowState state);
+    void RefuseWindowState();
     void SpinStep(void (*step)(TCalcState&));
     // Qt calls that run handlers synchronously: a failure of theirs stops the caller here.
     void SetRateText(const QString& text);
@@ -152,7 +172,18 @@ private:
     bool FActivated = false;
     bool FShowHints = false;
     bool FDestroying = false;
+    bool FPlacedBeforeShow = false;
     int FScale = 1;
+    // The frame around the client area as last seen, for the times Qt does not know it: a native
+    // window created anew (stay on top) before the window manager has framed it, or a window
+    // manager that does not tell (weston's for X clients).
+    std::optional<QMargins> FKeptFrameMargins;
+    // Where the frame was last asked to be, until the window system reports where it went.
+    std::optional<QPoint> FRequestedFrame;
+    // The native window whose state changes are watched.
+    QPointer<QWindow> FWatchedWindow;
+    // Painting held back while a maximized or full-screen state is being undone on Wayland.
+    bool FPaintHeld = false;
 };
 
 } // namespace kalvo

@@ -23,7 +23,6 @@ int main(int argc, char* argv[])
 
     kalvo::TForm1 form;
     kalvo::InstallQtServices(&form);
-    form.move(-500, 323); // off the screen until the first activation places it
-    form.show();
+    form.show(); // at its stored place
     return QApplication::exec();
 }
