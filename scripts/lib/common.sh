@@ -7,7 +7,8 @@ KALVO_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 # To build and run the program and its unit and widget tests.
 KALVO_BUILD_PACKAGES=(
     cmake ninja-build g++ pkg-config
-    qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-translations-l10n
+    qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-wayland qt6-translations-l10n
+    libsystemd-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-liberation fonts-dejavu-core
     clang-format
@@ -16,7 +17,10 @@ KALVO_BUILD_PACKAGES=(
 )
 
 # A virtual display with a window manager, and what looks at it.
-KALVO_DISPLAY_PACKAGES=(xvfb x11-utils x11-xserver-utils xdotool xclip openbox imagemagick)
+KALVO_DISPLAY_PACKAGES=(xvfb x11-utils x11-xserver-utils xdotool xclip wmctrl openbox imagemagick)
+
+# A headless Wayland compositor with an X server for X clients (XWayland).
+KALVO_WAYLAND_PACKAGES=(weston xwayland qt6-wayland x11-utils xdotool)
 
 # To build the benchmarks: the start-up bench's X event watcher needs Xlib.
 KALVO_BENCH_PACKAGES=(libx11-dev)
