@@ -275,17 +275,6 @@ bool TForm1::PlatformPlacesWindows()
     return !QGuiApplication::platformName().startsWith(u"wayland");
 }
 
-QRect TForm1::OuterRect() const
-{
-    // Right after the native window was created anew, Qt knows where the client area is but not
-    // yet the frame around it.
-    const QRect client = geometry();
-    const QRect frame = frameGeometry();
-    if (FKeptFrameMargins && frame == client)
-        return client.marginsAdded(*FKeptFrameMargins);
-    return frame;
-}
-
 void TForm1::setVisible(bool visible)
 {
     if (visible && !FPlacedBeforeShow) {
@@ -322,7 +311,7 @@ void TForm1::PlaceWindow(int left, int top)
     // Kept on the primary screen; a window that ends exactly at an edge stays where it is. Before
     // the first show the frame is not known yet: the first activation places the window again
     // with it, which moves it only near the screen's right or bottom edge.
-    const QRect outer = OuterRect();
+    const QRect outer = frameGeometry();
     const QSize frame = outer.size();
     const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
     if (left < 0)
@@ -342,27 +331,11 @@ void TForm1::MoveFrame(QPoint position)
     // Before the first show Qt puts the frame at a window's position itself and learns where the
     // client area went. A shown window may not be framed yet: the frame's position is given, so
     // that the frame lands there however wide it turns out.
-    FRequestedFrame = position;
     QWindow* window = windowHandle();
     if (isVisible() && window)
         window->setFramePosition(position);
     else
         move(position);
-}
-
-void TForm1::FrameReported()
-{
-    const QRect client = geometry();
-    if (frameGeometry() != client) {
-        FKeptFrameMargins.reset(); // Qt knows the frame
-    } else if (FRequestedFrame) {
-        // The window manager keeps its frame to itself: where it put the client area, seen from
-        // where the frame was asked to be, gives the frame's width.
-        const QPoint border = client.topLeft() - *FRequestedFrame;
-        if (border.x() >= 0 && border.y() >= 0 && border.x() <= 64 && border.y() <= 64)
-            FKeptFrameMargins = QMargins(border.x(), border.y(), border.x(), border.x());
-    }
-    FRequestedFrame.reset();
 }
 
 void TForm1::WatchWindowState()
@@ -423,8 +396,6 @@ bool TForm1::event(QEvent* event)
         RunGuarded([this] { FormActivate(); });
     else if (event->type() == QEvent::LocaleChange)
         ReadLocaleSeparators();
-    else if (event->type() == QEvent::Move && event->spontaneous())
-        FrameReported();
     return QWidget::event(event);
 }
 
@@ -484,7 +455,7 @@ void TForm1::FormClose()
                               FState.StaatNummer);
         // A place the platform does not know is not stored: the stored one is kept.
         if (PlatformPlacesWindows()) {
-            const QPoint position = OuterRect().topLeft();
+            const QPoint position = frameGeometry().topLeft();
             settings.WriteInteger(QStringLiteral("Lage"), QStringLiteral("links"), position.x());
             settings.WriteInteger(QStringLiteral("Lage"), QStringLiteral("oben"), position.y());
         }
@@ -549,14 +520,14 @@ void TForm1::ListBox1Click()
 void TForm1::ovalClick()
 {
     // Beside the window on its left: 5 pixels to spare, as a 180-pixel menu at 185 would have.
-    const QRect frame = OuterRect();
+    const QRect frame = frameGeometry();
     const int width = std::max(180, PopupMenu3->sizeHint().width());
     PopupMenu3->popup(QPoint(frame.left() - 5 - width, frame.top() + 20));
 }
 
 void TForm1::gggClick()
 {
-    const QRect frame = OuterRect();
+    const QRect frame = frameGeometry();
     PopupMenu3->popup(QPoint(frame.left() + frame.width() + 10, frame.top() + 20));
 }
 
@@ -813,18 +784,15 @@ void TForm1::SetStayOnTop(bool onTop)
     if (bool(windowFlags() & Qt::WindowStaysOnTopHint) == onTop)
         return;
     const QRect client = geometry();
-    const QRect outer = OuterRect();
     const bool visible = isVisible();
     // Changing the flag creates the native window anew, which must be shown again. It goes back
-    // where its client area was, a place Qt knows for certain; a frame position given now would
-    // stand for the client area's until the window manager reports a move. Till it has framed
-    // the new window, the frame is the old one.
+    // where its client area was, a place Qt knows for certain (and it keeps the frame it knew
+    // until the window manager has framed the new window). A frame position given here would
+    // stand for the client area's until the window manager reports a move, which it does not
+    // when the frame stays where it was: everything reading the place afterwards was off by the
+    // frame.
     setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
     if (visible) {
-        if (outer != client)
-            FKeptFrameMargins =
-                QMargins(client.left() - outer.left(), client.top() - outer.top(),
-                         outer.right() - client.right(), outer.bottom() - client.bottom());
         setGeometry(client);
         show();
     }
@@ -912,7 +880,7 @@ void TForm1::SpeedButton1Click()
 
 void TForm1::FormDblClick()
 {
-    const QRect frame = OuterRect();
+    const QRect frame = frameGeometry();
     PopupMenu2->popup(QPoint(frame.left() + 10, frame.top() + 40));
 }
 

@@ -15,8 +15,6 @@
 #include <QWidget>
 #include <QWindow>
 
-#include <optional>
-
 namespace kalvo {
 
 class TForm1 : public QWidget, private TAmountFields
@@ -112,8 +110,6 @@ public:
     static QString AboutText();
     static QString WebAddress();
 
-    // The outer rectangle of the window, its frame included.
-    QRect OuterRect() const;
     // Whether the platform reports and sets the window's position on the screen (a Wayland client
     // knows neither).
     static bool PlatformPlacesWindows();
@@ -140,8 +136,6 @@ private:
     // The window at the wanted place, clamped to the screen.
     void PlaceWindow(int left, int top);
     void MoveFrame(QPoint position);
-    // A move reported by the window system: what it tells about the frame.
-    void FrameReported();
     // A fixed-size window is never maximized or full screen: such a state is undone.
     void WatchWindowState();
     void WindowStateChanged(Qt::WindowState state);
@@ -174,12 +168,6 @@ private:
     bool FDestroying = false;
     bool FPlacedBeforeShow = false;
     int FScale = 1;
-    // The frame around the client area as last seen, for the times Qt does not know it: a native
-    // window created anew (stay on top) before the window manager has framed it, or a window
-    // manager that does not tell (weston's for X clients).
-    std::optional<QMargins> FKeptFrameMargins;
-    // Where the frame was last asked to be, until the window system reports where it went.
-    std::optional<QPoint> FRequestedFrame;
     // The native window whose state changes are watched.
     QPointer<QWindow> FWatchedWindow;
     // Painting held back while a maximized or full-screen state is being undone on Wayland.
