@@ -358,8 +358,12 @@ void TForm1::WindowStateChanged(Qt::WindowState state)
         FPaintHeld = true;
         setUpdatesEnabled(false);
     }
-    // Not from inside the platform's own call (a click on Qt's title bar sends us here).
-    QTimer::singleShot(0, this, Guarded(this, &TForm1::RefuseWindowState));
+    // Not from inside the platform's own call (a click on Qt's title bar sends us here). On
+    // Wayland the native window goes: not before the last frame painted has come back, since
+    // Qt 6.4 can free the frame callback of a surface it destroys twice (a race with its event
+    // thread, which aborts in libwayland).
+    QTimer::singleShot(PlatformPlacesWindows() ? 0 : 100, this,
+                       Guarded(this, &TForm1::RefuseWindowState));
 }
 
 void TForm1::RefuseWindowState()
