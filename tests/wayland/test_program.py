@@ -103,6 +103,9 @@ class WaylandTest(ProgramCase):
 
 
 class XWaylandTest(ProgramCase):
+    # weston draws an X window's frame with a shadow of this width around it.
+    SHADOW = 32
+
     def window_position(self, env, pid):
         """Absolute position of the program's mapped main window on the X screen."""
         found = subprocess.run(
@@ -116,6 +119,21 @@ class XWaylandTest(ProgramCase):
         self.assertEqual(values["Map State"], "IsViewable")
         return int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"])
 
+    def shown_at(self):
+        """Where weston shows the window (its scene graph, which --debug opens): the frame's
+        corner on the screen, or None while it shows none."""
+        env = {**os.environ, "XDG_RUNTIME_DIR": self.session["XDG_RUNTIME_DIR"],
+               "WAYLAND_DISPLAY": self.session["WAYLAND_DISPLAY"]}
+        graph = subprocess.run(["weston-debug", "scene-graph"], env=env, capture_output=True,
+                               text=True, timeout=10).stdout
+        views = re.findall(rf"top-level window '{TITLE}'.*\n\s*position: \((-?\d+), (-?\d+)\)",
+                           graph)
+        self.assertLessEqual(len(views), 1, graph)
+        if not views:
+            return None
+        x, y = map(int, views[0])
+        return x + self.SHADOW, y + self.SHADOW
+
     def test_the_window_is_mapped_on_the_screen_at_its_stored_place(self):
         env = base_environment(self.config_home)
         env.update(QT_QPA_PLATFORM="xcb", DISPLAY=self.session["DISPLAY"],
@@ -128,7 +146,7 @@ class XWaylandTest(ProgramCase):
             ("", (290, 180)),
             ("[Lage]\nlinks=-500\noben=323\n", (0, 323)),
         ]
-        for ini, (left, top) in cases:
+        for ini, place in cases:
             with self.subTest(ini=ini):
                 if ini:
                     self.write_ini(ini)
@@ -137,12 +155,16 @@ class XWaylandTest(ProgramCase):
                 program = self.start(env)
                 x, y = self.window_position(env, program.pid)
                 self.assertTrue(0 <= x < width - 207 and 0 <= y < height - 131, (x, y))
-                # The client area stands inside weston's frame, whose corner is the place.
-                self.assertTrue(0 <= x - left <= 16 and 0 <= y - top <= 40, (x, y))
+                # weston tells its X clients where it put a window late or never (seen: the X
+                # window stayed at its frame's corner of (0, 0)): its scene graph is the truth.
+                self.assertEqual(self.shown_at(), place)
                 time.sleep(0.5)  # after the first activation, too
-                self.assertEqual(self.window_position(env, program.pid), (x, y))
+                self.assertEqual(self.shown_at(), place)
                 program.terminate()
                 program.wait(timeout=10)
+                deadline = time.monotonic() + 5
+                while self.shown_at() is not None and time.monotonic() < deadline:
+                    time.sleep(0.1)
 
 
 # Runs inside a mount namespace of its own: a private /run whose journal socket this process
