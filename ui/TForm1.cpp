@@ -294,10 +294,51 @@ void TForm1::FormCreate()
     SetHint(Image1, QStringLiteral("...über den Autor"));
 }
 
+bool TForm1::PlatformPlacesWindows()
+{
+    // A Wayland client can neither read nor set its place on the screen: pos() reports the
+    // offset of its own title bar.
+    return !QGuiApplication::platformName().startsWith(u"wayland");
+}
+
+void TForm1::setVisible(bool visible)
+{
+    if (visible && !FPlacedBeforeShow) {
+        FPlacedBeforeShow = true;
+        RunGuarded([this] { PlaceBeforeShow(); });
+    }
+    QWidget::setVisible(visible);
+    if (visible)
+        WatchWindowState();
+}
+
+void TForm1::PlaceBeforeShow()
+{
+    // Mapped at its place from the start: some window managers ignore a move after mapping
+    // (weston's for X clients). A stored place that is no integer is reported by the first
+    // activation; the window waits for it at the default place.
+    if (!PlatformPlacesWindows())
+        return;
+    const SettingsFile settings(SettingsPath());
+    const std::optional<std::int32_t> left = ReadInteger(settings.ReadString(
+        QStringLiteral("Lage"), QStringLiteral("links"), QStringLiteral("290")));
+    const std::optional<std::int32_t> top = ReadInteger(
+        settings.ReadString(QStringLiteral("Lage"), QStringLiteral("oben"), QStringLiteral("180")));
+    if (left && top)
+        PlaceWindow(*left, *top);
+    else
+        PlaceWindow(290, 180);
+}
+
 void TForm1::PlaceWindow(int left, int top)
 {
-    // Kept on the primary screen; a window that ends exactly at an edge stays where it is.
-    const QSize frame = frameGeometry().size();
+    if (!PlatformPlacesWindows())
+        return;
+    // Kept on the primary screen; a window that ends exactly at an edge stays where it is. Before
+    // the first show the frame is not known yet: the first activation places the window again
+    // with it, which moves it only near the screen's right or bottom edge.
+    const QRect outer = frameGeometry();
+    const QSize frame = outer.size();
     const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
     if (left < 0)
         left = 0;
@@ -307,17 +348,69 @@ void TForm1::PlaceWindow(int left, int top)
         left = screen.width() - frame.width() - 20;
     if (top > screen.height() - frame.height())
         top = screen.height() - frame.height() - 20;
-    MoveFrame({left, top});
+    if (!isVisible() || outer.topLeft() != QPoint(left, top))
+        MoveFrame({left, top});
 }
 
 void TForm1::MoveFrame(QPoint position)
 {
-    // The window manager may not have framed the window yet: give the frame's position, so
+    // Before the first show Qt puts the frame at a window's position itself and learns where the
+    // client area went. A shown window may not be framed yet: the frame's position is given, so
     // that the frame lands there however wide it turns out.
-    if (QWindow* window = windowHandle())
+    QWindow* window = windowHandle();
+    if (isVisible() && window)
         window->setFramePosition(position);
     else
         move(position);
+}
+
+void TForm1::WatchWindowState()
+{
+    QWindow* window = windowHandle();
+    if (!window || window == FWatchedWindow)
+        return;
+    FWatchedWindow = window;
+    connect(window, &QWindow::windowStateChanged, this, Guarded(this, &TForm1::WindowStateChanged));
+}
+
+void TForm1::WindowStateChanged(Qt::WindowState state)
+{
+    if (state != Qt::WindowMaximized && state != Qt::WindowFullScreen)
+        return;
+    // On Wayland the compositor now wants the next frame in its own size, which a window of fixed
+    // size cannot give: a protocol error would end the connection. Nothing is painted until the
+    // state is undone.
+    if (!PlatformPlacesWindows() && !FPaintHeld) {
+        FPaintHeld = true;
+        setUpdatesEnabled(false);
+    }
+    // Not from inside the platform's own call (a click on Qt's title bar sends us here). On
+    // Wayland the native window goes: not before the last frame painted has come back, since
+    // Qt 6.4 can free the frame callback of a surface it destroys twice (a race with its event
+    // thread, which aborts in libwayland).
+    QTimer::singleShot(PlatformPlacesWindows() ? 0 : 100, this,
+                       Guarded(this, &TForm1::RefuseWindowState));
+}
+
+void TForm1::RefuseWindowState()
+{
+    const Qt::WindowStates refused = Qt::WindowMaximized | Qt::WindowFullScreen;
+    QWindow* window = windowHandle();
+    if (window && ((window->windowStates() | windowState()) & refused)) {
+        const bool recreate = !PlatformPlacesWindows();
+        // A Wayland compositor keeps a state that was never painted: a new native window starts
+        // over in the normal state, and the old one is never painted again.
+        if (recreate)
+            hide();
+        setWindowState(windowState() & ~refused);
+        window->setWindowStates(window->windowStates() & ~refused);
+        if (recreate)
+            show();
+    }
+    if (FPaintHeld) {
+        FPaintHeld = false;
+        setUpdatesEnabled(true);
+    }
 }
 
 void TForm1::SetClientSize(int width, int height)
@@ -360,10 +453,8 @@ void TForm1::FormActivate()
         const QString text = settings.ReadString(section, key, fallback);
         const std::optional<std::int32_t> value = ReadInteger(text);
         if (!value) {
-            // A value that is no integer: the window comes to its default place instead of
-            // staying off the screen, so that the user sees it beside the message; nothing else
-            // is done.
-            PlaceWindow(290, 180);
+            // A value that is no integer: nothing else is done; the window stays visible where
+            // it was mapped, so that the user sees it beside the message.
             throw EConvertError::NotAnInteger(text);
         }
         return *value;
@@ -406,9 +497,12 @@ void TForm1::FormClose()
         SettingsFile settings(SettingsPath());
         settings.WriteInteger(QStringLiteral("Staat"), QStringLiteral("Nummer"),
                               FState.StaatNummer);
-        const QPoint position = frameGeometry().topLeft();
-        settings.WriteInteger(QStringLiteral("Lage"), QStringLiteral("links"), position.x());
-        settings.WriteInteger(QStringLiteral("Lage"), QStringLiteral("oben"), position.y());
+        // A place the platform does not know is not stored: the stored one is kept.
+        if (PlatformPlacesWindows()) {
+            const QPoint position = frameGeometry().topLeft();
+            settings.WriteInteger(QStringLiteral("Lage"), QStringLiteral("links"), position.x());
+            settings.WriteInteger(QStringLiteral("Lage"), QStringLiteral("oben"), position.y());
+        }
         settings.WriteString(QStringLiteral("Darstellung"), QStringLiteral("gross"),
                              PopupMenu2->Item(u"gross")->isChecked() ? QStringLiteral("1")
                                                                      : QStringLiteral("0"));
@@ -745,12 +839,17 @@ void TForm1::SetStayOnTop(bool onTop)
 {
     if (bool(windowFlags() & Qt::WindowStaysOnTopHint) == onTop)
         return;
-    const QPoint position = frameGeometry().topLeft();
+    const QRect client = geometry();
     const bool visible = isVisible();
-    // Changing the flag re-creates the native window, which must be shown again.
+    // Changing the flag creates the native window anew, which must be shown again. It goes back
+    // where its client area was, a place Qt knows for certain (and it keeps the frame it knew
+    // until the window manager has framed the new window). A frame position given here would
+    // stand for the client area's until the window manager reports a move, which it does not
+    // when the frame stays where it was: everything reading the place afterwards was off by the
+    // frame.
     setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
     if (visible) {
-        MoveFrame(position);
+        setGeometry(client);
         show();
     }
 }

@@ -12,7 +12,9 @@
 #include "table/RecordTable.h"
 
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QWidget>
+#include <QWindow>
 
 namespace kalvo {
 
@@ -109,6 +111,12 @@ public:
     static QString AboutText();
     static QString WebAddress();
 
+    // Whether the platform reports and sets the window's position on the screen (a Wayland client
+    // knows neither).
+    static bool PlatformPlacesWindows();
+
+    void setVisible(bool visible) override;
+
 protected:
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -128,9 +136,15 @@ private:
     // Whether w is the window's focused control (the focus guard of the change handlers).
     bool IsFocused(const QWidget* w) const;
     void SetClientSize(int width, int height);
+    // Before the first show: the window at its stored place, so that it is mapped there.
+    void PlaceBeforeShow();
     // The window at the wanted place, clamped to the screen.
     void PlaceWindow(int left, int top);
     void MoveFrame(QPoint position);
+    // A fixed-size window is never maximized or full screen: such a state is undone.
+    void WatchWindowState();
+    void WindowStateChanged(Qt::WindowState state);
+    void RefuseWindowState();
     void SpinStep(void (*step)(TCalcState&));
     // Qt calls that run handlers synchronously: a failure of theirs stops the caller here.
     void SetRateText(const QString& text);
@@ -164,6 +178,11 @@ private:
     bool FActivated = false;
     bool FShowHints = false;
     bool FDestroying = false;
+    bool FPlacedBeforeShow = false;
+    // The native window whose state changes are watched.
+    QPointer<QWindow> FWatchedWindow;
+    // Painting held back while a maximized or full-screen state is being undone on Wayland.
+    bool FPaintHeld = false;
 };
 
 } // namespace kalvo

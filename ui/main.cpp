@@ -1,4 +1,5 @@
 #include "AppServicesQt.h"
+#include "PlatformStartup.h"
 #include "TForm1.h"
 
 #include <QApplication>
@@ -8,7 +9,10 @@
 
 int main(int argc, char* argv[])
 {
+    // Without a usable display Qt gives up inside the constructor: the user is told why.
+    kalvo::BeginPlatformStartup(argc, argv);
     QApplication app(argc, argv);
+    kalvo::EndPlatformStartup();
     QApplication::setApplicationName(QStringLiteral("kalvo"));
     // The application's title is the caption of its error boxes. It is not set as Qt's display
     // name, which Qt would append to the caption "Informationen" of the information boxes.
@@ -23,7 +27,6 @@ int main(int argc, char* argv[])
 
     kalvo::TForm1 form;
     kalvo::InstallQtServices(&form);
-    form.move(-500, 323); // off the screen until the first activation places it
-    form.show();
+    form.show(); // at its stored place
     return QApplication::exec();
 }

@@ -7,7 +7,8 @@ KALVO_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 # To build and run the program and its unit and widget tests.
 KALVO_BUILD_PACKAGES=(
     cmake ninja-build g++ pkg-config
-    qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-translations-l10n
+    qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-wayland qt6-translations-l10n
+    libsystemd-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-liberation fonts-dejavu-core
     # Qt's SVG image plugin, for the test that renders the icon (Debian 12 ships it in the
@@ -19,7 +20,10 @@ KALVO_BUILD_PACKAGES=(
 )
 
 # A virtual display with a window manager, and what looks at it.
-KALVO_DISPLAY_PACKAGES=(xvfb x11-utils x11-xserver-utils xdotool xclip openbox imagemagick)
+KALVO_DISPLAY_PACKAGES=(xvfb x11-utils x11-xserver-utils xdotool xclip wmctrl openbox imagemagick)
+
+# A headless Wayland compositor with an X server for X clients (XWayland).
+KALVO_WAYLAND_PACKAGES=(weston xwayland qt6-wayland x11-utils xdotool)
 
 # What a screen reader talks to, for the accessibility tests: the AT-SPI bus and registry, the
 # pyatspi client (for the distribution's python3), and a session bus of their own.

@@ -7,6 +7,7 @@ window kept on top.
 """
 
 import sys
+import time
 import unittest
 from pathlib import Path
 
@@ -119,6 +120,104 @@ class StayOnTopTest(WindowCase):
             )
             self.settle(program, win)
             self.assertEqual(tuple(self.rig.frame(win)[:2]), where, f"after switch {switch + 1}")
+
+
+class PlaceTest(WindowCase):
+    """What the program records of its place: the close writes it, the options menu opens from it
+    (F5: outer left + 10, top + 40) and the state menu beside it (a click on the letter code: to
+    the left, on the flag: to the right). Re-creating the native window for stay on top must not
+    spoil it."""
+
+    def switch_on_top(self, program, win, on_top):
+        self.rig.key(win, "F7")
+        win = self.main_window_where(
+            program,
+            lambda w: w != win and (ABOVE in self.rig.window_state(w)) == on_top,
+            "the window created anew",
+        )
+        self.settle(program, win)
+        return win
+
+    def popup_after(self, program, win, action):
+        """The geometry of the menu that action opens, closed again afterwards."""
+        action()
+        popups = self.wait_until(lambda: self.rig.popups(program.pid), what="a menu")
+        self.rig.key(win, "Escape")
+        self.wait_until(lambda: not self.rig.popups(program.pid), what="the menu's closing")
+        return popups[0][1]
+
+    def test_stay_on_top_twice_then_alt_f4_stores_where_the_frame_stands(self):
+        program, win = self.start_kalvo()
+        self.settle(program, win)
+        self.assertEqual(tuple(self.rig.frame(win)[:2]), (290, 180))
+        for on_top in (True, False):
+            win = self.switch_on_top(program, win, on_top)
+        frame = self.rig.frame(win)
+        self.assertEqual(tuple(frame[:2]), (290, 180))
+        self.close_window(program, win)
+        self.assertEqual((self.read_ini()[("Lage", "links")], self.read_ini()[("Lage", "oben")]),
+                         ("290", "180"))
+
+    def test_the_menus_open_where_the_frame_stands_after_every_switch(self):
+        program, win = self.start_kalvo()
+        # The switch spoils the recorded place only now and then: enough of them that it shows.
+        for switch in range(10):
+            with self.subTest(switch=switch):
+                win = self.switch_on_top(program, win, switch % 2 == 0)
+                frame = self.rig.frame(win)
+                options = self.popup_after(program, win, lambda: self.rig.key(win, "F5"))
+                self.assertEqual((options.x, options.y), (frame.x + 10, frame.y + 40))
+                # The letter code at (10, 12) and the flag at (54, 12), 33 and 24 pixels wide.
+                left = self.popup_after(program, win, lambda: self.rig.click(win, 26, 19))
+                self.assertEqual(left.x + left.width, frame.x - 5)
+                right = self.popup_after(program, win, lambda: self.rig.click(win, 66, 19))
+                self.assertEqual(right.x, frame.x + frame.width + 10)
+        where = tuple(self.rig.frame(win)[:2])
+        self.close_window(program, win)
+        ini = self.read_ini()
+        self.assertEqual((int(ini[("Lage", "links")]), int(ini[("Lage", "oben")])), where)
+
+
+class FixedSizeTest(WindowCase):
+    """The window is never resized, maximized or full screen, whatever the window manager is
+    asked; openbox offers no maximize for it in any of its sizes."""
+
+    MAXIMIZE = {"_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT",
+                "_NET_WM_ACTION_RESIZE"}
+
+    def allowed_actions(self, win):
+        value = self.rig._property(win, "_NET_WM_ALLOWED_ACTIONS")
+        return {a.strip() for a in value.split(",") if a.strip()}
+
+    def request(self, win, action, state):
+        """What a pager or a key binding sends: a _NET_WM_STATE message to the root window."""
+        self.rig.run(["wmctrl", "-i", "-r", str(win), "-b", f"{action},{state}"])
+
+    def test_maximize_and_full_screen_requests_change_nothing_in_any_size(self):
+        program, win = self.start_kalvo()
+        self.settle(program, win)
+        where = tuple(self.rig.frame(win)[:2])
+        layouts = [("collapsed", None, (207, 131)), ("double size", "F12", (414, 262)),
+                   ("expanded", "side", (694, 262))]
+        for name, step, size in layouts:
+            with self.subTest(name):
+                if step == "F12":
+                    self.rig.key(win, "F12")
+                elif step == "side":
+                    self.rig.click(win, 401, 249)  # ">" at double size
+                self.assertEqual(self.wait_size(win, size), size)
+                actions = self.allowed_actions(win)
+                self.assertIn("_NET_WM_ACTION_CLOSE", actions)
+                self.assertFalse(actions & self.MAXIMIZE, actions)
+                for state in ("maximized_vert,maximized_horz", "fullscreen"):
+                    self.request(win, "add", state)
+                    time.sleep(0.5)  # whatever the window manager makes of it
+                    self.settle(program, win)
+                    self.assertFalse({s for s in self.rig.window_state(win)
+                                      if "MAXIMIZED" in s or "FULLSCREEN" in s})
+                    self.assertEqual(self.wait_size(win, size), size, state)
+                    self.assertEqual(tuple(self.rig.frame(win)[:2]), where, state)
+        self.assertIsNone(program.process.poll())
 
 
 class InformationBoxTest(WindowCase):

@@ -60,7 +60,7 @@ depends=$(field Depends | tr ',|' '\n' | sed -E 's/\(.*\)//; s/^ +//; s/ +$//' |
 echo "declared dependencies: $(paste -sd " " <<<"$depends")"
 declared() { grep -qxF "$1" <<<"$depends"; }
 # What the program loads without linking it, and the libraries it links.
-for p in qt6-qpa-plugins qt6-translations-l10n fonts-liberation fonts-dejavu-core \
+for p in qt6-qpa-plugins qt6-wayland qt6-translations-l10n fonts-liberation fonts-dejavu-core \
     libqt6core6 libqt6gui6 libqt6widgets6 libqt6printsupport6 libstdc++6 libc6; do
     declared "$p" || problem "Depends lacks $p"
 done

@@ -20,10 +20,12 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 using namespace kalvo;
@@ -84,11 +86,12 @@ protected:
     }
     void TearDown() override { Form.reset(); }
 
-    // A window as the program starts it: created, shown off the screen, activated.
-    TForm1& Start()
+    // A window as the program starts it: created, shown, activated.
+    TForm1& Start(const std::function<void(TForm1&)>& beforeShow = {})
     {
         Form = std::make_unique<TForm1>();
-        Form->move(-500, 323);
+        if (beforeShow)
+            beforeShow(*Form);
         Form->show();
         Form->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(Form.get()));
@@ -533,6 +536,115 @@ TEST_F(MainWindow, StoredPositionsAreClampedToTheScreen)
                   QStringLiteral("[Lage]\nlinks=%1\noben=%2\n").arg(c.Left).arg(c.Top).toUtf8());
         TForm1& f = Start();
         EXPECT_EQ(f.frameGeometry().topLeft(), c.Expected) << c.Left << "," << c.Top;
+    }
+}
+
+// Records where a window was mapped and every place it was moved to.
+class TPlaceRecorder : public QObject
+{
+public:
+    std::optional<QPoint> Shown;
+    QList<QPoint> Moves;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // Where the native window, frame included, stands on the screen.
+        const QPoint place = static_cast<QWidget*>(watched)->windowHandle()->framePosition();
+        if (event->type() == QEvent::Show && !Shown)
+            Shown = place;
+        else if (event->type() == QEvent::Move)
+            Moves << place;
+        return false;
+    }
+};
+
+TEST_F(MainWindow, TheWindowIsShownAtItsPlaceAndNeverOffTheScreen)
+{
+    const struct
+    {
+        const char* File;
+        QPoint Place;
+        const char16_t* Error; // nullptr: none
+    } cases[] = {
+        {"", {290, 180}, nullptr},
+        {"[Lage]\nlinks=100\noben=50\n", {100, 50}, nullptr},
+        {"[Lage]\nlinks=-500\noben=323\n", {0, 323}, nullptr},
+        // The first activation reports the value; the window waits at its place meanwhile.
+        {"[Staat]\nNummer=x\n[Lage]\nlinks=100\noben=50\n",
+         {100, 50},
+         u"'x' ist kein gültiger Integerwert"},
+        {"[Lage]\nlinks=100\noben=5x\n", {290, 180}, u"'5x' ist kein gültiger Integerwert"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File);
+        Recorded().Clear();
+        QFile::remove(Settings());
+        if (*c.File)
+            WriteFile(Settings(), c.File);
+        TPlaceRecorder places;
+        TForm1& f = Start([&](TForm1& form) { form.installEventFilter(&places); });
+        ASSERT_TRUE(places.Shown);
+        EXPECT_EQ(*places.Shown, c.Place);
+        for (const QPoint& p : places.Moves)
+            EXPECT_TRUE(p.x() >= 0 && p.y() >= 0) << p.x() << "," << p.y();
+        EXPECT_EQ(f.frameGeometry().topLeft(), c.Place);
+        EXPECT_EQ(Recorded().Errors,
+                  c.Error ? QStringList{QString::fromUtf16(c.Error)} : QStringList{});
+        f.removeEventFilter(&places);
+    }
+}
+
+TEST_F(MainWindow, MaximizedAndFullScreenAreRefusedInEveryLayout)
+{
+    TForm1& f = Start();
+    const QPoint place = f.frameGeometry().topLeft();
+    const struct
+    {
+        const char* Name;
+        std::function<void()> Request;
+    } requests[] = {
+        {"QWidget::showMaximized", [&] { f.showMaximized(); }},
+        {"QWindow::showMaximized", [&] { f.windowHandle()->showMaximized(); }},
+        {"QWidget::showFullScreen", [&] { f.showFullScreen(); }},
+        {"QWindow::setWindowStates",
+         [&] { f.windowHandle()->setWindowStates(Qt::WindowMaximized | Qt::WindowFullScreen); }},
+    };
+    const struct
+    {
+        const char* Name;
+        std::function<void()> Step;
+        QSize Size;
+    } layouts[] = {
+        {"collapsed", [] {}, {207, 131}},
+        {"double size", [&] { Key(Qt::Key_F12); }, {414, 262}},
+        {"double size, side panel",
+         [&] { QTest::mouseClick(f.SpeedButton1, Qt::LeftButton); },
+         {694, 262}},
+        {"side panel", [&] { Key(Qt::Key_F12); }, {347, 131}},
+    };
+    for (const auto& layout : layouts) {
+        layout.Step();
+        Settle();
+        for (const auto& request : requests) {
+            SCOPED_TRACE(std::string(layout.Name) + ", " + request.Name);
+            // Fixed in size, and the platform is told so: no maximize button.
+            EXPECT_EQ(f.minimumSize(), layout.Size);
+            EXPECT_EQ(f.maximumSize(), layout.Size);
+            EXPECT_EQ(f.windowHandle()->minimumSize(), layout.Size);
+            EXPECT_EQ(f.windowHandle()->maximumSize(), layout.Size);
+            EXPECT_FALSE(f.windowFlags() & Qt::WindowMaximizeButtonHint);
+            EXPECT_FALSE(f.windowFlags() & Qt::WindowFullscreenButtonHint);
+
+            request.Request();
+            Settle();
+            EXPECT_EQ(f.windowHandle()->windowStates() & ~Qt::WindowActive, Qt::WindowNoState);
+            EXPECT_EQ(f.windowState() & ~Qt::WindowActive, Qt::WindowNoState);
+            EXPECT_EQ(f.size(), layout.Size);
+            EXPECT_EQ(f.frameGeometry().topLeft(), place);
+            EXPECT_TRUE(f.isVisible());
+            EXPECT_TRUE(f.updatesEnabled());
+        }
     }
 }
 
