@@ -847,11 +847,17 @@ void TForm1::SetStayOnTop(bool onTop)
     // stand for the client area's until the window manager reports a move, which it does not
     // when the frame stays where it was: everything reading the place afterwards was off by the
     // frame.
+    const bool active = isActiveWindow();
     setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
     if (visible) {
         setGeometry(client);
         show();
     }
+    // Qt forgets that the window is the active one when its native window is created anew, and
+    // the focus coming back to the same window tells it nothing new: without this, the controls
+    // would see no focus changes (an amount field left with Tab would skip its exit check).
+    if (active)
+        QApplication::setActiveWindow(this);
 }
 
 void TForm1::Ontop1Click()

@@ -122,6 +122,26 @@ class StayOnTopTest(WindowCase):
             self.assertEqual(tuple(self.rig.frame(win)[:2]), where, f"after switch {switch + 1}")
 
 
+class FocusAfterStayOnTopTest(WindowCase):
+    def test_a_field_left_after_the_switch_still_checks_its_text(self):
+        """The exit check of an amount field ("+" does not read) runs on Tab after F7, as before
+        it: the window is the active one again once its native window was created anew."""
+        program, win = self.start_kalvo()
+        self.rig.key(win, "Tab")  # into the net field
+        # "+" alone cannot be typed, but it stays when the 5 of "+5" is deleted.
+        self.rig.type(win, "5")
+        self.rig.key(win, "Home")
+        self.rig.type(win, "+")
+        self.rig.key(win, "End", "BackSpace")
+        self.rig.key(win, "F7")
+        win = self.main_window_where(program, lambda w: ABOVE in self.rig.window_state(w), "top")
+        # No settle() here: the options menu's closing would make the window active again.
+        self.rig.key(win, "Tab")
+        box, title = self.wait_box(program)
+        self.assertEqual(title, "Tarvo Mehrwertsteuer")
+        self.rig.key(box, "Return")
+
+
 class PlaceTest(WindowCase):
     """What the program records of its place: the close writes it, the options menu opens from it
     (F5: outer left + 10, top + 40) and the state menu beside it (a click on the letter code: to

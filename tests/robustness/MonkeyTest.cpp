@@ -525,9 +525,11 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const int actions = argc > 1 ? std::atoi(argv[1]) : 3000;
     const int seconds = argc > 2 ? std::atoi(argv[2]) : 120;
-    const unsigned seed = qEnvironmentVariableIsSet("KALVO_MONKEY_SEED")
-                              ? qEnvironmentVariableIntValue("KALVO_MONKEY_SEED")
-                              : std::random_device{}();
+    // CTest gives a fixed seed, so that its verdict depends on the tree; by hand, without
+    // KALVO_MONKEY_SEED, every run explores from a seed of its own (printed for a replay).
+    bool fixed = false;
+    const unsigned given = qEnvironmentVariable("KALVO_MONKEY_SEED").toUInt(&fixed);
+    const unsigned seed = fixed ? given : std::random_device{}();
     Random.seed(seed);
     std::printf("monkey: %d actions, at most %d s, seed %u\n", actions, seconds, seed);
 
@@ -572,13 +574,6 @@ int main(int argc, char** argv)
         const auto active = [&form] { return QApplication::activeWindow() == &form; };
         if (active())
             return;
-        if (QGuiApplication::focusWindow() == form.windowHandle()) {
-            // Qt 6.4 forgets that the window is active when the stay-on-top switch (F7)
-            // re-creates its native window; the keys still arrive, but a focus change then sends
-            // the control that had the focus no exit.
-            QApplication::setActiveWindow(&form);
-            return;
-        }
         form.activateWindow();
         static_cast<void>(QTest::qWaitFor(active, 500));
     };
