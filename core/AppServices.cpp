@@ -6,9 +6,9 @@
 
 namespace kalvo {
 
-TAppServices& AppServices()
+ServiceHooks& AppServices()
 {
-    static TAppServices services;
+    static ServiceHooks services;
     return services;
 }
 

@@ -10,7 +10,7 @@
 
 namespace kalvo {
 
-struct TAppServices
+struct ServiceHooks
 {
     std::function<void()> Beep;
     // Shows a failure's message in the error box (the "." rule applied by the box).
@@ -22,7 +22,7 @@ struct TAppServices
     std::function<void(const QString& address)> OpenUrl;
 };
 
-TAppServices& AppServices();
+ServiceHooks& AppServices();
 
 void Beep();
 void ReportError(const QString& message);

@@ -2,7 +2,7 @@
 
 namespace kalvo {
 
-Exception::Exception(QString message) : FMessage(std::move(message)), FUtf8(FMessage.toUtf8()) {}
+Exception::Exception(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
 
 EConvertError EConvertError::NotAFloat(const QString& text)
 {

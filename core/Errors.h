@@ -13,12 +13,12 @@ class Exception : public std::exception
 public:
     explicit Exception(QString message);
 
-    const QString& Message() const noexcept { return FMessage; }
-    const char* what() const noexcept override { return FUtf8.constData(); }
+    const QString& Message() const noexcept { return m_message; }
+    const char* what() const noexcept override { return m_utf8.constData(); }
 
 private:
-    QString FMessage;
-    QByteArray FUtf8;
+    QString m_message;
+    QByteArray m_utf8;
 };
 
 // A text that is no number: "'%s' ist kein gültiger Gleitkommawert" and its integer twin.

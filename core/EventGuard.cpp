@@ -60,11 +60,11 @@ void DiscardNestedFailure() noexcept
     detail::Guard().Nested = nullptr;
 }
 
-ModalLoopScope::ModalLoopScope() noexcept : FSaved(std::exchange(detail::Guard(), {})) {}
+ModalLoopScope::ModalLoopScope() noexcept : m_saved(std::exchange(detail::Guard(), {})) {}
 
 ModalLoopScope::~ModalLoopScope()
 {
-    detail::Guard() = std::move(FSaved);
+    detail::Guard() = std::move(m_saved);
 }
 
 } // namespace kalvo

@@ -84,7 +84,7 @@ public:
     ModalLoopScope& operator=(const ModalLoopScope&) = delete;
 
 private:
-    detail::GuardState FSaved;
+    detail::GuardState m_saved;
 };
 
 } // namespace kalvo

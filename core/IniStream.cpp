@@ -49,39 +49,42 @@ std::string OneLine(std::string_view value)
 
 // The start of a name or a value whose end is not known yet. At most `cap` bytes are kept: blanks
 // beyond them may still turn out to trail the text, anything else makes it longer than the cap.
-class TCappedText
+class CappedText
 {
 public:
     void Reset(std::size_t cap)
     {
-        FBytes.clear();
-        FCap = cap;
-        FOver = false;
+        m_bytes.clear();
+        m_cap = cap;
+        m_over = false;
     }
 
     void Add(std::string_view s)
     {
-        if (FOver)
+        if (m_over)
             return;
-        const std::size_t room = FCap - FBytes.size();
-        FBytes.append(s.substr(0, room));
+        const std::size_t room = m_cap - m_bytes.size();
+        m_bytes.append(s.substr(0, room));
         if (s.size() > room)
-            FOver = s.find_first_not_of(Blanks, room) != std::string_view::npos;
+            m_over = s.find_first_not_of(Blanks, room) != std::string_view::npos;
     }
 
-    bool Over() const { return FOver; }
+    bool Over() const { return m_over; }
     // The text without its trailing blanks; once over the cap, its first `cap` bytes.
-    std::string_view Text() const { return FOver ? std::string_view(FBytes) : TrimRight(FBytes); }
+    std::string_view Text() const
+    {
+        return m_over ? std::string_view(m_bytes) : TrimRight(m_bytes);
+    }
 
 private:
-    std::string FBytes;
-    std::size_t FCap = 0;
-    bool FOver = false;
+    std::string m_bytes;
+    std::size_t m_cap = 0;
+    bool m_over = false;
 };
 
 // One line as far as anybody looks at it. A run of blank lines, or of other lines, of the text
 // travels as one line: nothing tells its lines apart.
-struct TLine
+struct IniLine
 {
     enum class EKind : std::uint8_t
     {
@@ -100,7 +103,7 @@ struct TLine
 };
 
 // The names some change or reader looks for: only they need to be told apart.
-struct TNames
+struct NamesLookedFor
 {
     std::vector<std::string> Keys;
     std::size_t Cap = 0; // the longest section or key name
@@ -121,58 +124,58 @@ struct TNames
 };
 
 // Classifies one line from its bytes, given in pieces of any size, keeping only what it needs.
-class TLineClassifier
+class LineClassifier
 {
 public:
-    explicit TLineClassifier(const TNames& names) : FNames(names) {}
+    explicit LineClassifier(const NamesLookedFor& names) : m_names(names) {}
 
     // A byte order mark at the start of the text is no part of the first line's names.
     void Start(bool atTextStart)
     {
-        FPhase = EPhase::Lead;
-        FBom = atTextStart ? 0 : NoBom;
-        FKind = TLine::EKind::Blank;
-        FNameFits = false;
-        FReadsValue = false;
-        FName.clear();
+        m_phase = EPhase::Lead;
+        m_bom = atTextStart ? 0 : NoBom;
+        m_kind = IniLine::EKind::Blank;
+        m_nameFits = false;
+        m_readsValue = false;
+        m_name.clear();
     }
 
     void Take(std::string_view piece)
     {
-        while (FBom != NoBom && !piece.empty()) {
-            if (piece.front() != Utf8Bom[FBom]) {
+        while (m_bom != NoBom && !piece.empty()) {
+            if (piece.front() != Utf8Bom[m_bom]) {
                 ReplayBom();
                 break;
             }
             piece.remove_prefix(1);
-            if (++FBom == Utf8Bom.size())
-                FBom = NoBom;
+            if (++m_bom == Utf8Bom.size())
+                m_bom = NoBom;
         }
         Scan(piece);
     }
 
-    TLine Finish()
+    IniLine Finish()
     {
         ReplayBom();
-        if (FPhase == EPhase::HeaderLead)
-            FNameFits = true; // "[" alone: the name is empty
-        else if (FPhase == EPhase::HeaderName)
+        if (m_phase == EPhase::HeaderLead)
+            m_nameFits = true; // "[" alone: the name is empty
+        else if (m_phase == EPhase::HeaderName)
             TakeHeaderName(); // no "]": the name runs to the end of the line
-        TLine line;
-        line.Kind = FKind;
-        line.NameFits = FNameFits;
-        line.Name = std::move(FName);
-        if (FReadsValue && FPhase != EPhase::ValueLead)
-            line.Value = FText.Text();
+        IniLine line;
+        line.Kind = m_kind;
+        line.NameFits = m_nameFits;
+        line.Name = std::move(m_name);
+        if (m_readsValue && m_phase != EPhase::ValueLead)
+            line.Value = m_text.Text();
         return line;
     }
 
     // A line of a change, whole: its line breaks (in names) do not end it.
-    TLine Whole(std::string text)
+    IniLine Whole(std::string text)
     {
         Start(false);
         Take(text);
-        TLine line = Finish();
+        IniLine line = Finish();
         line.Text = std::move(text);
         return line;
     }
@@ -192,24 +195,24 @@ private:
 
     void ReplayBom()
     {
-        if (FBom == NoBom)
+        if (m_bom == NoBom)
             return;
-        const std::string_view held = Utf8Bom.substr(0, FBom);
-        FBom = NoBom;
+        const std::string_view held = Utf8Bom.substr(0, m_bom);
+        m_bom = NoBom;
         Scan(held);
     }
 
     void TakeHeaderName()
     {
-        FNameFits = !FText.Over();
-        if (FNameFits)
-            FName = FText.Text();
+        m_nameFits = !m_text.Over();
+        if (m_nameFits)
+            m_name = m_text.Text();
     }
 
     void Scan(std::string_view s)
     {
         while (!s.empty()) {
-            switch (FPhase) {
+            switch (m_phase) {
             case EPhase::Lead:
             case EPhase::HeaderLead:
             case EPhase::ValueLead: {
@@ -217,60 +220,60 @@ private:
                 if (first == std::string_view::npos)
                     return;
                 s.remove_prefix(first);
-                if (FPhase == EPhase::HeaderLead) {
-                    FText.Reset(FNames.Cap);
-                    FPhase = EPhase::HeaderName;
-                } else if (FPhase == EPhase::ValueLead) {
-                    FText.Reset(ValueCaptureBytes);
-                    FPhase = EPhase::Value;
+                if (m_phase == EPhase::HeaderLead) {
+                    m_text.Reset(m_names.Cap);
+                    m_phase = EPhase::HeaderName;
+                } else if (m_phase == EPhase::ValueLead) {
+                    m_text.Reset(ValueCaptureBytes);
+                    m_phase = EPhase::Value;
                 } else if (s.front() == '[') {
-                    FKind = TLine::EKind::Header;
-                    FPhase = EPhase::HeaderLead;
+                    m_kind = IniLine::EKind::Header;
+                    m_phase = EPhase::HeaderLead;
                     s.remove_prefix(1);
                 } else if (s.front() == ';' || s.front() == '#') {
-                    FKind = TLine::EKind::Other;
-                    FPhase = EPhase::Rest;
+                    m_kind = IniLine::EKind::Other;
+                    m_phase = EPhase::Rest;
                 } else {
-                    FKind = TLine::EKind::Other;
-                    FText.Reset(FNames.Cap);
-                    FPhase = EPhase::KeyName;
+                    m_kind = IniLine::EKind::Other;
+                    m_text.Reset(m_names.Cap);
+                    m_phase = EPhase::KeyName;
                 }
                 break;
             }
             case EPhase::HeaderName: {
                 const auto end = s.find(']');
-                FText.Add(s.substr(0, end));
-                if (end == std::string_view::npos && !FText.Over())
+                m_text.Add(s.substr(0, end));
+                if (end == std::string_view::npos && !m_text.Over())
                     return;
                 TakeHeaderName();
-                FPhase = EPhase::Rest;
+                m_phase = EPhase::Rest;
                 break;
             }
             case EPhase::KeyName: {
                 const auto eq = s.find('=');
-                FText.Add(s.substr(0, eq));
-                if (FText.Over()) {
-                    FPhase = EPhase::Rest; // longer than any name looked for
+                m_text.Add(s.substr(0, eq));
+                if (m_text.Over()) {
+                    m_phase = EPhase::Rest; // longer than any name looked for
                     break;
                 }
                 if (eq == std::string_view::npos)
                     return;
-                const std::string_view name = FText.Text();
-                if (!FNames.IsKey(name)) {
-                    FPhase = EPhase::Rest;
+                const std::string_view name = m_text.Text();
+                if (!m_names.IsKey(name)) {
+                    m_phase = EPhase::Rest;
                     break;
                 }
-                FKind = TLine::EKind::Key;
-                FName = name;
-                FReadsValue = FNames.ReadValues;
-                FPhase = FReadsValue ? EPhase::ValueLead : EPhase::Rest;
+                m_kind = IniLine::EKind::Key;
+                m_name = name;
+                m_readsValue = m_names.ReadValues;
+                m_phase = m_readsValue ? EPhase::ValueLead : EPhase::Rest;
                 s.remove_prefix(eq + 1);
                 break;
             }
             case EPhase::Value:
-                FText.Add(s);
-                if (FText.Over())
-                    FPhase = EPhase::Rest;
+                m_text.Add(s);
+                if (m_text.Over())
+                    m_phase = EPhase::Rest;
                 return;
             case EPhase::Rest:
                 return;
@@ -278,25 +281,25 @@ private:
         }
     }
 
-    const TNames& FNames;
-    EPhase FPhase = EPhase::Lead;
-    std::size_t FBom = NoBom; // bytes of the mark matched so far
-    TLine::EKind FKind = TLine::EKind::Blank;
-    bool FNameFits = false;
-    bool FReadsValue = false;
-    std::string FName;
-    TCappedText FText;
+    const NamesLookedFor& m_names;
+    EPhase m_phase = EPhase::Lead;
+    std::size_t m_bom = NoBom; // bytes of the mark matched so far
+    IniLine::EKind m_kind = IniLine::EKind::Blank;
+    bool m_nameFits = false;
+    bool m_readsValue = false;
+    std::string m_name;
+    CappedText m_text;
 };
 
 // Cuts text given in chunks into lines: "\r\n", "\n" and a lone "\r" each end one. A line's bytes
 // come as pieces (none for an empty line), then its end.
-class TLineSplitter
+class LineSplitter
 {
 public:
     template<class Piece, class End>
     void Feed(std::string_view chunk, Piece&& piece, End&& end)
     {
-        FBytes += qint64(chunk.size());
+        m_bytes += qint64(chunk.size());
         const char* p = chunk.data();
         const char* const last = p + chunk.size();
         // The next "\n" and "\r" are looked up once each, not at every line: a text of short
@@ -304,8 +307,8 @@ public:
         const char* lf = Find(p, last, '\n');
         const char* cr = Find(p, last, '\r');
         while (p < last) {
-            if (FSkipLf) {
-                FSkipLf = false;
+            if (m_skipLf) {
+                m_skipLf = false;
                 if (*p == '\n') {
                     ++p;
                     continue;
@@ -318,14 +321,14 @@ public:
             const char* const stop = std::min(lf, cr);
             if (stop > p) {
                 piece(std::string_view(p, std::size_t(stop - p)));
-                FInLine = true;
+                m_inLine = true;
             }
             if (stop == last)
                 return;
-            FInLine = false;
-            ++FLines;
+            m_inLine = false;
+            ++m_lines;
             end();
-            FSkipLf = *stop == '\r';
+            m_skipLf = *stop == '\r';
             p = stop + 1;
         }
     }
@@ -334,15 +337,15 @@ public:
     template<class End>
     void Finish(End&& end)
     {
-        if (!FInLine)
+        if (!m_inLine)
             return;
-        FInLine = false;
-        ++FLines;
+        m_inLine = false;
+        ++m_lines;
         end();
     }
 
-    qint64 Lines() const { return FLines; }
-    qint64 Bytes() const { return FBytes; }
+    qint64 Lines() const { return m_lines; }
+    qint64 Bytes() const { return m_bytes; }
 
 private:
     static const char* Find(const char* p, const char* last, char c)
@@ -351,137 +354,137 @@ private:
         return found ? static_cast<const char*>(found) : last;
     }
 
-    bool FSkipLf = false; // the last chunk ended with "\r": a "\n" next belongs to it
-    bool FInLine = false;
-    qint64 FLines = 0;
-    qint64 FBytes = 0;
+    bool m_skipLf = false; // the last chunk ended with "\r": a "\n" next belongs to it
+    bool m_inLine = false;
+    qint64 m_lines = 0;
+    qint64 m_bytes = 0;
 };
 
-class TLineSink
+class LineSink
 {
 public:
-    virtual ~TLineSink() = default;
-    virtual void Put(TLine&& line) = 0;
+    virtual ~LineSink() = default;
+    virtual void Put(IniLine&& line) = 0;
     virtual void End() = 0;
 };
 
 // The text as lines for the first sink, runs of blank lines and of other lines joined.
-class TScanner
+class Scanner
 {
 public:
-    TScanner(const TNames& names, TLineSink& next) : FClassifier(names), FNext(next)
+    Scanner(const NamesLookedFor& names, LineSink& next) : m_classifier(names), m_next(next)
     {
-        FClassifier.Start(true);
+        m_classifier.Start(true);
     }
 
     void Feed(std::string_view chunk)
     {
-        FSplitter.Feed(
-            chunk, [this](std::string_view piece) { FClassifier.Take(piece); },
+        m_splitter.Feed(
+            chunk, [this](std::string_view piece) { m_classifier.Take(piece); },
             [this] { EndLine(); });
     }
 
     void Finish()
     {
-        FSplitter.Finish([this] { EndLine(); });
+        m_splitter.Finish([this] { EndLine(); });
         Flush();
-        FNext.End();
+        m_next.End();
     }
 
-    qint64 Lines() const { return FSplitter.Lines(); }
-    qint64 Bytes() const { return FSplitter.Bytes(); }
+    qint64 Lines() const { return m_splitter.Lines(); }
+    qint64 Bytes() const { return m_splitter.Bytes(); }
 
 private:
     void EndLine()
     {
-        TLine line = FClassifier.Finish();
-        line.Line = FLine++;
-        FClassifier.Start(false);
-        if (line.Kind == TLine::EKind::Blank || line.Kind == TLine::EKind::Other) {
-            if (FRun && FRun->Kind == line.Kind) {
-                ++FRun->Count;
+        IniLine line = m_classifier.Finish();
+        line.Line = m_line++;
+        m_classifier.Start(false);
+        if (line.Kind == IniLine::EKind::Blank || line.Kind == IniLine::EKind::Other) {
+            if (m_run && m_run->Kind == line.Kind) {
+                ++m_run->Count;
                 return;
             }
             Flush();
-            FRun = std::move(line);
+            m_run = std::move(line);
             return;
         }
         Flush();
-        FNext.Put(std::move(line));
+        m_next.Put(std::move(line));
     }
 
     void Flush()
     {
-        if (FRun) {
-            FNext.Put(std::move(*FRun));
-            FRun.reset();
+        if (m_run) {
+            m_next.Put(std::move(*m_run));
+            m_run.reset();
         }
     }
 
-    TLineSplitter FSplitter;
-    TLineClassifier FClassifier;
-    TLineSink& FNext;
-    std::optional<TLine> FRun;
-    qint64 FLine = 0;
+    LineSplitter m_splitter;
+    LineClassifier m_classifier;
+    LineSink& m_next;
+    std::optional<IniLine> m_run;
+    qint64 m_line = 0;
 };
 
 // One change, as a filter on the lines: the lines go on as they came, but for the key's line,
 // which is replaced, and the key's line or its section put in where they belong. Only blank lines
 // are held back, as one run, while it is open whether the key goes before them.
-class TChangeStep final : public TLineSink
+class ChangeStep final : public LineSink
 {
 public:
-    TChangeStep(const TIniChanges::TChange& change, TLineClassifier& own, TLineSink& next)
-        : FChange(change), FOwn(own), FNext(next)
+    ChangeStep(const IniChanges::Change& change, LineClassifier& own, LineSink& next)
+        : m_change(change), m_own(own), m_next(next)
     {}
 
-    void Put(TLine&& line) override
+    void Put(IniLine&& line) override
     {
-        switch (FState) {
+        switch (m_state) {
         case EState::Done:
             break;
         case EState::Before:
-            if (line.Kind == TLine::EKind::Header && line.NameFits &&
-                EqualNoCase(line.Name, FChange.Section))
-                FState = EState::InSection;
+            if (line.Kind == IniLine::EKind::Header && line.NameFits &&
+                EqualNoCase(line.Name, m_change.Section))
+                m_state = EState::InSection;
             break;
         case EState::InSection:
-            if (line.Kind == TLine::EKind::Blank) {
-                if (FHeld)
-                    FHeld->Count += line.Count;
+            if (line.Kind == IniLine::EKind::Blank) {
+                if (m_held)
+                    m_held->Count += line.Count;
                 else
-                    FHeld = std::move(line);
+                    m_held = std::move(line);
                 return;
             }
-            if (line.Kind == TLine::EKind::Header) {
+            if (line.Kind == IniLine::EKind::Header) {
                 // The section ends: the key goes after its last non-blank line.
-                PutOwn(FChange.Key + '=' + FChange.Value);
+                PutOwn(m_change.Key + '=' + m_change.Value);
                 Release();
-                FState = EState::Done;
+                m_state = EState::Done;
                 break;
             }
             Release();
-            if (line.Kind == TLine::EKind::Key && EqualNoCase(line.Name, FChange.Key)) {
-                PutOwn(line.Name + '=' + FChange.Value);
-                FState = EState::Done;
+            if (line.Kind == IniLine::EKind::Key && EqualNoCase(line.Name, m_change.Key)) {
+                PutOwn(line.Name + '=' + m_change.Value);
+                m_state = EState::Done;
                 return;
             }
             break;
         }
-        FNext.Put(std::move(line));
+        m_next.Put(std::move(line));
     }
 
     void End() override
     {
-        if (FState == EState::Before) {
-            PutOwn('[' + FChange.Section + ']');
-            PutOwn(FChange.Key + '=' + FChange.Value);
-        } else if (FState == EState::InSection) {
-            PutOwn(FChange.Key + '=' + FChange.Value);
+        if (m_state == EState::Before) {
+            PutOwn('[' + m_change.Section + ']');
+            PutOwn(m_change.Key + '=' + m_change.Value);
+        } else if (m_state == EState::InSection) {
+            PutOwn(m_change.Key + '=' + m_change.Value);
             Release();
         }
-        FState = EState::Done;
-        FNext.End();
+        m_state = EState::Done;
+        m_next.End();
     }
 
 private:
@@ -492,21 +495,21 @@ private:
         Done,
     };
 
-    void PutOwn(std::string text) { FNext.Put(FOwn.Whole(std::move(text))); }
+    void PutOwn(std::string text) { m_next.Put(m_own.Whole(std::move(text))); }
 
     void Release()
     {
-        if (FHeld) {
-            FNext.Put(std::move(*FHeld));
-            FHeld.reset();
+        if (m_held) {
+            m_next.Put(std::move(*m_held));
+            m_held.reset();
         }
     }
 
-    const TIniChanges::TChange& FChange;
-    TLineClassifier& FOwn;
-    TLineSink& FNext;
-    EState FState = EState::Before;
-    std::optional<TLine> FHeld;
+    const IniChanges::Change& m_change;
+    LineClassifier& m_own;
+    LineSink& m_next;
+    EState m_state = EState::Before;
+    std::optional<IniLine> m_held;
 };
 
 // Reads the source from its start, chunk by chunk, until its end or until feed() returns false.
@@ -533,19 +536,19 @@ bool ReadChunks(QIODevice* source, qint64 chunkSize,
 }
 
 // The text of a source through the changes into a sink.
-class TPipeline
+class Pipeline
 {
 public:
-    TPipeline(const std::vector<TIniChanges::TChange>& changes, TNames names, TLineSink& sink)
-        : FNames(std::move(names)), FOwn(FNames)
+    Pipeline(const std::vector<IniChanges::Change>& changes, NamesLookedFor names, LineSink& sink)
+        : m_names(std::move(names)), m_own(m_names)
     {
-        TLineSink* next = &sink;
-        FSteps.reserve(changes.size());
+        LineSink* next = &sink;
+        m_steps.reserve(changes.size());
         for (auto change = changes.rbegin(); change != changes.rend(); ++change) {
-            FSteps.push_back(std::make_unique<TChangeStep>(*change, FOwn, *next));
-            next = FSteps.back().get();
+            m_steps.push_back(std::make_unique<ChangeStep>(*change, m_own, *next));
+            next = m_steps.back().get();
         }
-        FScanner = std::make_unique<TScanner>(FNames, *next);
+        m_scanner = std::make_unique<Scanner>(m_names, *next);
     }
 
     // Reads the source from its start until its end, or until enough() says so after a chunk.
@@ -553,186 +556,186 @@ public:
     bool Read(QIODevice* source, qint64 chunkSize, const std::function<bool()>& enough = {})
     {
         return ReadChunks(source, chunkSize, [&](std::string_view chunk) {
-            FScanner->Feed(chunk);
+            m_scanner->Feed(chunk);
             return !(enough && enough());
         });
     }
 
-    void Finish() { FScanner->Finish(); }
-    qint64 Lines() const { return FScanner->Lines(); }
-    qint64 Bytes() const { return FScanner->Bytes(); }
+    void Finish() { m_scanner->Finish(); }
+    qint64 Lines() const { return m_scanner->Lines(); }
+    qint64 Bytes() const { return m_scanner->Bytes(); }
 
 private:
-    TNames FNames;
-    TLineClassifier FOwn;
-    std::vector<std::unique_ptr<TChangeStep>> FSteps;
-    std::unique_ptr<TScanner> FScanner;
+    NamesLookedFor m_names;
+    LineClassifier m_own;
+    std::vector<std::unique_ptr<ChangeStep>> m_steps;
+    std::unique_ptr<Scanner> m_scanner;
 };
 
-TNames NamesOf(const std::vector<TIniChanges::TChange>& changes)
+NamesLookedFor NamesOf(const std::vector<IniChanges::Change>& changes)
 {
-    TNames names;
+    NamesLookedFor names;
     for (const auto& change : changes)
         names.Add(change.Section, change.Key);
     return names;
 }
 
 // The value as the first matching key of the first matching section gives it.
-class TFinder final : public TLineSink
+class Finder final : public LineSink
 {
 public:
-    TFinder(std::string_view section, std::string_view key) : FSection(section), FKey(key) {}
+    Finder(std::string_view section, std::string_view key) : m_section(section), m_key(key) {}
 
-    void Put(TLine&& line) override
+    void Put(IniLine&& line) override
     {
-        if (FDone)
+        if (m_done)
             return;
-        if (!FInSection) {
-            FInSection = line.Kind == TLine::EKind::Header && line.NameFits &&
-                         EqualNoCase(line.Name, FSection);
+        if (!m_inSection) {
+            m_inSection = line.Kind == IniLine::EKind::Header && line.NameFits &&
+                          EqualNoCase(line.Name, m_section);
             return;
         }
-        if (line.Kind == TLine::EKind::Header) {
-            FDone = true; // only the first section of that name counts
-        } else if (line.Kind == TLine::EKind::Key && EqualNoCase(line.Name, FKey)) {
-            FValue = std::move(line.Value);
-            FDone = true;
+        if (line.Kind == IniLine::EKind::Header) {
+            m_done = true; // only the first section of that name counts
+        } else if (line.Kind == IniLine::EKind::Key && EqualNoCase(line.Name, m_key)) {
+            m_value = std::move(line.Value);
+            m_done = true;
         }
     }
-    void End() override { FDone = true; }
+    void End() override { m_done = true; }
 
-    bool Done() const { return FDone; }
-    const std::optional<std::string>& Value() const { return FValue; }
+    bool Done() const { return m_done; }
+    const std::optional<std::string>& Value() const { return m_value; }
 
 private:
-    std::string_view FSection, FKey;
-    bool FInSection = false;
-    bool FDone = false;
-    std::optional<std::string> FValue;
+    std::string_view m_section, m_key;
+    bool m_inSection = false;
+    bool m_done = false;
+    std::optional<std::string> m_value;
 };
 
 // The keys of the first matching section with their values, in the order of the text; a key's
 // first line counts, and at most MaxKeys keys are kept.
-class TSectionReader final : public TLineSink
+class SectionReader final : public LineSink
 {
 public:
     static constexpr std::size_t MaxKeys = 256;
 
-    explicit TSectionReader(std::string_view section) : FSection(section) {}
+    explicit SectionReader(std::string_view section) : m_section(section) {}
 
-    void Put(TLine&& line) override
+    void Put(IniLine&& line) override
     {
-        if (FDone)
+        if (m_done)
             return;
-        if (!FInSection) {
-            FInSection = line.Kind == TLine::EKind::Header && line.NameFits &&
-                         EqualNoCase(line.Name, FSection);
-            return;
-        }
-        if (line.Kind == TLine::EKind::Header) {
-            FDone = true; // only the first section of that name counts
+        if (!m_inSection) {
+            m_inSection = line.Kind == IniLine::EKind::Header && line.NameFits &&
+                          EqualNoCase(line.Name, m_section);
             return;
         }
-        if (line.Kind != TLine::EKind::Key || FLines.size() >= MaxKeys)
+        if (line.Kind == IniLine::EKind::Header) {
+            m_done = true; // only the first section of that name counts
             return;
-        const bool known = std::any_of(FLines.begin(), FLines.end(), [&](const auto& entry) {
+        }
+        if (line.Kind != IniLine::EKind::Key || m_lines.size() >= MaxKeys)
+            return;
+        const bool known = std::any_of(m_lines.begin(), m_lines.end(), [&](const auto& entry) {
             return EqualNoCase(entry.first, line.Name);
         });
         if (!known)
-            FLines.emplace_back(std::move(line.Name), std::move(line.Value));
+            m_lines.emplace_back(std::move(line.Name), std::move(line.Value));
     }
-    void End() override { FDone = true; }
+    void End() override { m_done = true; }
 
-    bool Done() const { return FDone; }
-    const std::vector<std::pair<std::string, std::string>>& Lines() const { return FLines; }
+    bool Done() const { return m_done; }
+    const std::vector<std::pair<std::string, std::string>>& Lines() const { return m_lines; }
 
 private:
-    std::string_view FSection;
-    bool FInSection = false;
-    bool FDone = false;
-    std::vector<std::pair<std::string, std::string>> FLines;
+    std::string_view m_section;
+    bool m_inSection = false;
+    bool m_done = false;
+    std::vector<std::pair<std::string, std::string>> m_lines;
 };
 
 // Where the lines of the changes go among the lines of the text, and which lines of the text
 // they replace: as many entries as the changes made, whatever the size of the text.
-class TPlan final : public TLineSink
+class Plan final : public LineSink
 {
 public:
-    struct TInsert
+    struct Insert
     {
         qint64 Before; // the line of the text it goes before (the line count: at the end)
         std::string Text;
     };
-    struct TDrop
+    struct Drop
     {
         qint64 First, End;
     };
 
-    void Put(TLine&& line) override
+    void Put(IniLine&& line) override
     {
         if (line.Line < 0) {
-            FPending.push_back(std::move(line.Text));
+            m_pending.push_back(std::move(line.Text));
             return;
         }
-        if (line.Line > FNext)
-            FDrops.push_back({FNext, line.Line});
-        for (std::string& text : FPending)
-            FInserts.push_back({line.Line, std::move(text)});
-        FPending.clear();
-        FNext = line.Line + line.Count;
+        if (line.Line > m_next)
+            m_drops.push_back({m_next, line.Line});
+        for (std::string& text : m_pending)
+            m_inserts.push_back({line.Line, std::move(text)});
+        m_pending.clear();
+        m_next = line.Line + line.Count;
     }
     void End() override {}
 
     void Complete(qint64 lines)
     {
-        if (lines > FNext)
-            FDrops.push_back({FNext, lines});
-        for (std::string& text : FPending)
-            FInserts.push_back({lines, std::move(text)});
-        FPending.clear();
-        FNext = lines;
+        if (lines > m_next)
+            m_drops.push_back({m_next, lines});
+        for (std::string& text : m_pending)
+            m_inserts.push_back({lines, std::move(text)});
+        m_pending.clear();
+        m_next = lines;
     }
 
-    const std::vector<TInsert>& Inserts() const { return FInserts; }
-    const std::vector<TDrop>& Drops() const { return FDrops; }
+    const std::vector<Insert>& Inserts() const { return m_inserts; }
+    const std::vector<Drop>& Drops() const { return m_drops; }
 
 private:
-    std::vector<TInsert> FInserts;
-    std::vector<TDrop> FDrops;
-    std::vector<std::string> FPending;
-    qint64 FNext = 0;
+    std::vector<Insert> m_inserts;
+    std::vector<Drop> m_drops;
+    std::vector<std::string> m_pending;
+    qint64 m_next = 0;
 };
 
 // Copies the text's lines to the target as the plan says, each ended by "\n".
-class TCopier
+class Copier
 {
 public:
-    TCopier(const TPlan& plan, QIODevice& target) : FPlan(plan), FTarget(target)
+    Copier(const Plan& plan, QIODevice& target) : m_plan(plan), m_target(target)
     {
-        FBuffer.reserve(BufferSize);
+        m_buffer.reserve(BufferSize);
     }
 
     void Piece(std::string_view piece)
     {
         Begin();
-        if (!FDropped)
+        if (!m_dropped)
             Put(piece);
     }
 
     void End()
     {
         Begin();
-        if (!FDropped)
+        if (!m_dropped)
             Put("\n");
-        ++FLine;
-        FBegun = false;
+        ++m_line;
+        m_begun = false;
     }
 
     bool Finish()
     {
-        PutInserts(FLine);
+        PutInserts(m_line);
         Flush();
-        return FOk;
+        return m_ok;
     }
 
 private:
@@ -740,56 +743,56 @@ private:
 
     void Begin()
     {
-        if (FBegun)
+        if (m_begun)
             return;
-        FBegun = true;
-        PutInserts(FLine);
-        const auto& drops = FPlan.Drops();
-        while (FDrop < drops.size() && drops[FDrop].End <= FLine)
-            ++FDrop;
-        FDropped = FDrop < drops.size() && drops[FDrop].First <= FLine;
+        m_begun = true;
+        PutInserts(m_line);
+        const auto& drops = m_plan.Drops();
+        while (m_drop < drops.size() && drops[m_drop].End <= m_line)
+            ++m_drop;
+        m_dropped = m_drop < drops.size() && drops[m_drop].First <= m_line;
     }
 
     void PutInserts(qint64 line)
     {
-        const auto& inserts = FPlan.Inserts();
-        for (; FInsert < inserts.size() && inserts[FInsert].Before <= line; ++FInsert) {
-            Put(inserts[FInsert].Text);
+        const auto& inserts = m_plan.Inserts();
+        for (; m_insert < inserts.size() && inserts[m_insert].Before <= line; ++m_insert) {
+            Put(inserts[m_insert].Text);
             Put("\n");
         }
     }
 
     void Put(std::string_view bytes)
     {
-        if (FBuffer.size() + bytes.size() > BufferSize)
+        if (m_buffer.size() + bytes.size() > BufferSize)
             Flush();
         if (bytes.size() >= BufferSize)
             Write(bytes);
         else
-            FBuffer.append(bytes);
+            m_buffer.append(bytes);
     }
 
     void Flush()
     {
-        Write(FBuffer);
-        FBuffer.clear();
+        Write(m_buffer);
+        m_buffer.clear();
     }
 
     void Write(std::string_view bytes)
     {
-        if (FOk && !bytes.empty())
-            FOk = FTarget.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size());
+        if (m_ok && !bytes.empty())
+            m_ok = m_target.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size());
     }
 
-    const TPlan& FPlan;
-    QIODevice& FTarget;
-    std::string FBuffer;
-    qint64 FLine = 0;
-    bool FBegun = false;
-    bool FDropped = false;
-    std::size_t FInsert = 0;
-    std::size_t FDrop = 0;
-    bool FOk = true;
+    const Plan& m_plan;
+    QIODevice& m_target;
+    std::string m_buffer;
+    qint64 m_line = 0;
+    bool m_begun = false;
+    bool m_dropped = false;
+    std::size_t m_insert = 0;
+    std::size_t m_drop = 0;
+    bool m_ok = true;
 };
 
 } // namespace
@@ -807,26 +810,26 @@ QString IniValueText(std::string_view raw)
     return value;
 }
 
-void TIniChanges::SetValue(std::string_view section, std::string_view key, std::string_view value)
+void IniChanges::SetValue(std::string_view section, std::string_view key, std::string_view value)
 {
-    FChanges.push_back({std::string(section), std::string(key), OneLine(value)});
+    m_changes.push_back({std::string(section), std::string(key), OneLine(value)});
 }
 
-void TIniChanges::WriteString(const QString& section, const QString& key, const QString& value)
+void IniChanges::WriteString(const QString& section, const QString& key, const QString& value)
 {
     SetValue(section.toStdString(), key.toStdString(), value.toStdString());
 }
 
-QString TIniChanges::ReadString(QIODevice* source, const QString& section, const QString& key,
-                                const QString& defaultValue, qint64 chunkSize) const
+QString IniChanges::ReadString(QIODevice* source, const QString& section, const QString& key,
+                               const QString& defaultValue, qint64 chunkSize) const
 {
     const std::string sectionName = section.toStdString();
     const std::string keyName = key.toStdString();
-    TNames names = NamesOf(FChanges);
+    NamesLookedFor names = NamesOf(m_changes);
     names.Add(sectionName, keyName);
     names.ReadValues = true;
-    TFinder finder(sectionName, keyName);
-    TPipeline pipeline(FChanges, std::move(names), finder);
+    Finder finder(sectionName, keyName);
+    Pipeline pipeline(m_changes, std::move(names), finder);
     // The search ends as soon as the answer is known; an unreadable text reads as none.
     if (!pipeline.Read(source, chunkSize, [&] { return finder.Done(); }))
         return defaultValue;
@@ -836,16 +839,16 @@ QString TIniChanges::ReadString(QIODevice* source, const QString& section, const
 }
 
 std::vector<std::pair<QString, QString>>
-TIniChanges::ReadSection(QIODevice* source, const QString& section, qint64 chunkSize) const
+IniChanges::ReadSection(QIODevice* source, const QString& section, qint64 chunkSize) const
 {
     const std::string sectionName = section.toStdString();
-    TNames names = NamesOf(FChanges);
+    NamesLookedFor names = NamesOf(m_changes);
     names.Add(sectionName, {});
     names.Cap = std::max(names.Cap, SectionKeyBytes);
     names.AnyKey = true;
     names.ReadValues = true;
-    TSectionReader reader(sectionName);
-    TPipeline pipeline(FChanges, std::move(names), reader);
+    SectionReader reader(sectionName);
+    Pipeline pipeline(m_changes, std::move(names), reader);
     std::vector<std::pair<QString, QString>> lines;
     if (!pipeline.Read(source, chunkSize, [&] { return reader.Done(); }))
         return lines;
@@ -856,21 +859,21 @@ TIniChanges::ReadSection(QIODevice* source, const QString& section, qint64 chunk
     return lines;
 }
 
-bool TIniChanges::Apply(QIODevice* source, QIODevice& target, qint64 chunkSize) const
+bool IniChanges::Apply(QIODevice* source, QIODevice& target, qint64 chunkSize) const
 {
     if (source && source->isSequential())
         return false; // it could not be read a second time
     // First reading: where the changes go.
-    TPlan plan;
-    TPipeline pipeline(FChanges, NamesOf(FChanges), plan);
+    Plan plan;
+    Pipeline pipeline(m_changes, NamesOf(m_changes), plan);
     if (!pipeline.Read(source, chunkSize))
         return false;
     pipeline.Finish();
     plan.Complete(pipeline.Lines());
 
     // Second reading: the copy, every untouched line byte for byte.
-    TLineSplitter splitter;
-    TCopier copier(plan, target);
+    LineSplitter splitter;
+    Copier copier(plan, target);
     const auto piece = [&](std::string_view bytes) { copier.Piece(bytes); };
     const auto end = [&] { copier.End(); };
     if (!ReadChunks(source, chunkSize, [&](std::string_view chunk) {

@@ -32,7 +32,7 @@ QString IniValueText(std::string_view raw);
 // keys one after the other in the whole text: a key's line is replaced (keeping the name as the
 // text spells it), or the key is put into its section after the section's last non-blank line,
 // or the section with the key is appended at the end.
-class TIniChanges
+class IniChanges
 {
 public:
     static constexpr qint64 DefaultChunkSize = 64 * 1024;
@@ -41,8 +41,8 @@ public:
     void SetValue(std::string_view section, std::string_view key, std::string_view value);
     void WriteString(const QString& section, const QString& key, const QString& value);
 
-    bool IsEmpty() const { return FChanges.empty(); }
-    void Clear() { FChanges.clear(); }
+    bool IsEmpty() const { return m_changes.empty(); }
+    void Clear() { m_changes.clear(); }
 
     // The value of section/key in the text of `source` (read from its start; null for no text)
     // as the changes would leave it, or defaultValue.
@@ -62,14 +62,14 @@ public:
     // `target` then is of no use.
     bool Apply(QIODevice* source, QIODevice& target, qint64 chunkSize = DefaultChunkSize) const;
 
-    struct TChange
+    struct Change
     {
         std::string Section, Key, Value;
     };
-    const std::vector<TChange>& Changes() const { return FChanges; }
+    const std::vector<Change>& Changes() const { return m_changes; }
 
 private:
-    std::vector<TChange> FChanges;
+    std::vector<Change> m_changes;
 };
 
 } // namespace kalvo

@@ -132,24 +132,24 @@ int OpenRegular(const QByteArray& name, struct stat* st)
 }
 
 // A file on a descriptor that it closes when it goes.
-class TDescriptorFile final : public QFile
+class DescriptorFile final : public QFile
 {
 public:
-    explicit TDescriptorFile(int fd) : FFd(fd) {}
-    ~TDescriptorFile() override
+    explicit DescriptorFile(int fd) : m_fd(fd) {}
+    ~DescriptorFile() override
     {
         close();
-        ::close(FFd);
+        ::close(m_fd);
     }
-    bool OpenForReading() { return open(FFd, ReadOnly | Unbuffered, DontCloseHandle); }
+    bool OpenForReading() { return open(m_fd, ReadOnly | Unbuffered, DontCloseHandle); }
 
 private:
-    int FFd;
+    int m_fd;
 };
 
 std::unique_ptr<QIODevice> ReadingDevice(int fd)
 {
-    auto file = std::make_unique<TDescriptorFile>(fd);
+    auto file = std::make_unique<DescriptorFile>(fd);
     if (!file->OpenForReading())
         return nullptr;
     return file;
@@ -157,14 +157,14 @@ std::unique_ptr<QIODevice> ReadingDevice(int fd)
 
 } // namespace
 
-TIniDocument TIniDocument::Parse(std::string_view bytes)
+IniDocument IniDocument::Parse(std::string_view bytes)
 {
     // A line ends at "\r\n", "\n" or a lone "\r": a carriage return inside a line could not be
     // written back as it was read.
-    TIniDocument doc;
+    IniDocument doc;
     while (!bytes.empty()) {
         const auto end = bytes.find_first_of("\r\n");
-        doc.FLines.emplace_back(bytes.substr(0, end));
+        doc.m_lines.emplace_back(bytes.substr(0, end));
         if (end == std::string_view::npos)
             break;
         const bool crlf = bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n';
@@ -173,12 +173,12 @@ TIniDocument TIniDocument::Parse(std::string_view bytes)
     return doc;
 }
 
-std::optional<std::string> TIniDocument::Value(std::string_view section, std::string_view key) const
+std::optional<std::string> IniDocument::Value(std::string_view section, std::string_view key) const
 {
     bool inSection = false;
     bool sectionSeen = false;
-    for (std::size_t i = 0; i < FLines.size(); ++i) {
-        const std::string_view line = WithoutBom(FLines[i], i);
+    for (std::size_t i = 0; i < m_lines.size(); ++i) {
+        const std::string_view line = WithoutBom(m_lines[i], i);
         if (const auto name = SectionName(line)) {
             if (inSection)
                 return std::nullopt; // only the first section of that name counts
@@ -194,13 +194,13 @@ std::optional<std::string> TIniDocument::Value(std::string_view section, std::st
     return std::nullopt;
 }
 
-void TIniDocument::SetValue(std::string_view section, std::string_view key, std::string_view value)
+void IniDocument::SetValue(std::string_view section, std::string_view key, std::string_view value)
 {
     const std::string text = OneLine(value);
     std::optional<std::size_t> sectionLine;
     std::size_t lastContent = 0;
-    for (std::size_t i = 0; i < FLines.size(); ++i) {
-        const std::string_view line = WithoutBom(FLines[i], i);
+    for (std::size_t i = 0; i < m_lines.size(); ++i) {
+        const std::string_view line = WithoutBom(m_lines[i], i);
         if (const auto name = SectionName(line)) {
             if (sectionLine)
                 break;
@@ -213,43 +213,43 @@ void TIniDocument::SetValue(std::string_view section, std::string_view key, std:
         if (!sectionLine)
             continue;
         if (const auto kv = ParseKeyLine(line); kv && EqualNoCase(kv->Key, key)) {
-            FLines[i] = std::string(kv->Key) + '=' + text;
+            m_lines[i] = std::string(kv->Key) + '=' + text;
             return;
         }
         if (!Trim(line).empty())
             lastContent = i;
     }
     if (sectionLine) {
-        FLines.insert(FLines.begin() + static_cast<std::ptrdiff_t>(lastContent + 1),
-                      std::string(key) + '=' + text);
+        m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(lastContent + 1),
+                       std::string(key) + '=' + text);
         return;
     }
-    FLines.push_back('[' + std::string(section) + ']');
-    FLines.push_back(std::string(key) + '=' + text);
+    m_lines.push_back('[' + std::string(section) + ']');
+    m_lines.push_back(std::string(key) + '=' + text);
 }
 
-std::string TIniDocument::Serialize() const
+std::string IniDocument::Serialize() const
 {
     std::size_t size = 0;
-    for (const auto& line : FLines)
+    for (const auto& line : m_lines)
         size += line.size() + 1;
     std::string out;
     out.reserve(size);
-    for (const auto& line : FLines) {
+    for (const auto& line : m_lines) {
         out += line;
         out += '\n';
     }
     return out;
 }
 
-QString TIniDocument::ReadString(const QString& section, const QString& key,
-                                 const QString& defaultValue) const
+QString IniDocument::ReadString(const QString& section, const QString& key,
+                                const QString& defaultValue) const
 {
     const auto raw = Value(section.toStdString(), key.toStdString());
     return raw ? IniValueText(*raw) : defaultValue;
 }
 
-void TIniDocument::WriteString(const QString& section, const QString& key, const QString& value)
+void IniDocument::WriteString(const QString& section, const QString& key, const QString& value)
 {
     SetValue(section.toStdString(), key.toStdString(), value.toStdString());
 }
@@ -295,7 +295,7 @@ std::unique_ptr<QIODevice> OpenRegularFile(const QString& path)
     return fd < 0 ? nullptr : ReadingDevice(fd);
 }
 
-bool ReplaceFile(const QString& path, const TFileWriter& write)
+bool ReplaceFile(const QString& path, const FileWriter& write)
 {
     if (path.isEmpty())
         return false;
@@ -360,7 +360,7 @@ QString ReadProfileString(const QString& fileName, const QString& section, const
                           const QString& defaultValue)
 {
     const auto file = OpenRegularFile(ResolveProfilePath(fileName));
-    return TIniChanges().ReadString(file.get(), section, key, defaultValue);
+    return IniChanges().ReadString(file.get(), section, key, defaultValue);
 }
 
 void WriteProfileString(const QString& fileName, const QString& section, const QString& key,
@@ -369,7 +369,7 @@ void WriteProfileString(const QString& fileName, const QString& section, const Q
     const QString path = ResolveProfilePath(fileName);
     if (path.isEmpty())
         return; // no home folder: nothing is stored, silently
-    TIniChanges change;
+    IniChanges change;
     change.WriteString(section, key, value);
     if (!ReplaceFile(path, [&](QIODevice* old, QIODevice& out) { return change.Apply(old, out); }))
         throw EWriteError(fileName);

@@ -27,14 +27,14 @@ class QIODevice;
 namespace kalvo {
 
 // The lines of one INI text, whole in memory and kept byte for byte: the plain form of the rules
-// that the streaming service (TIniChanges) is checked against.
-class TIniDocument
+// that the streaming service (IniChanges) is checked against.
+class IniDocument
 {
 public:
     static constexpr qsizetype MaxValueLength = IniMaxValueLength;
 
-    TIniDocument() = default;
-    static TIniDocument Parse(std::string_view bytes);
+    IniDocument() = default;
+    static IniDocument Parse(std::string_view bytes);
 
     // The value of the first matching key in the first matching section, trimmed of blanks.
     std::optional<std::string> Value(std::string_view section, std::string_view key) const;
@@ -48,7 +48,7 @@ public:
     void WriteString(const QString& section, const QString& key, const QString& value);
 
 private:
-    std::vector<std::string> FLines;
+    std::vector<std::string> m_lines;
 };
 
 // The per-user application-data folder: $XDG_CONFIG_HOME, else $HOME/.config; empty when there is
@@ -70,8 +70,8 @@ std::unique_ptr<QIODevice> OpenRegularFile(const QString& path);
 // missing folders. `write` gets the old file (null when there is none yet) and writes the new
 // content into `out`. Refuses anything but a regular file, and a file that is read-only or cannot
 // be read. Returns false on any failure, leaving the old file as it was.
-using TFileWriter = std::function<bool(QIODevice* old, QIODevice& out)>;
-bool ReplaceFile(const QString& path, const TFileWriter& write);
+using FileWriter = std::function<bool(QIODevice* old, QIODevice& out)>;
+bool ReplaceFile(const QString& path, const FileWriter& write);
 
 // One-key reads and writes in the manner of the platform's profile service. fileName may be
 // given without a folder (see ResolveProfilePath). Writing raises EWriteError with fileName.

@@ -30,7 +30,7 @@ std::optional<double> ReadSectionRate(QStringView value)
 RatesInForce::RatesInForce()
 {
     for (const TStateEntry& row : StateCatalogue)
-        FRates[static_cast<std::size_t>(row.Index)] = row.Rate;
+        m_rates[static_cast<std::size_t>(row.Index)] = row.Rate;
 }
 
 RatesInForce RatesInForce::FromSection(std::span<const std::pair<QString, QString>> lines)
@@ -41,33 +41,33 @@ RatesInForce RatesInForce::FromSection(std::span<const std::pair<QString, QStrin
         const QString line = QStringLiteral("[Saetze] ") + key + QStringLiteral(": ");
         const std::optional<int> row = RowOfLetterCode(key);
         if (!row) {
-            rates.FProblems << line + QStringLiteral("kein Staatskennzeichen der Liste");
+            rates.m_problems << line + QStringLiteral("kein Staatskennzeichen der Liste");
             continue;
         }
         if (!StateCatalogue[static_cast<std::size_t>(*row)].HasRate) {
-            rates.FProblems << line + QStringLiteral("EURO hat keinen eigenen Steuersatz");
+            rates.m_problems << line + QStringLiteral("EURO hat keinen eigenen Steuersatz");
             continue;
         }
         if (std::exchange(seen[static_cast<std::size_t>(*row)], true))
             continue;
         const std::optional<double> rate = ReadSectionRate(value);
         if (!rate) {
-            rates.FProblems << line + EConvertError::NotAFloat(value).Message();
+            rates.m_problems << line + EConvertError::NotAFloat(value).Message();
             continue;
         }
         if (!(*rate >= 0 && *rate <= 100)) {
-            rates.FProblems << line + QStringLiteral("Wert muss zwischen 0 und 100 liegen");
+            rates.m_problems << line + QStringLiteral("Wert muss zwischen 0 und 100 liegen");
             continue;
         }
-        rates.FRates[static_cast<std::size_t>(*row)] = *rate;
-        rates.FGiven[static_cast<std::size_t>(*row)] = true;
+        rates.m_rates[static_cast<std::size_t>(*row)] = *rate;
+        rates.m_given[static_cast<std::size_t>(*row)] = true;
     }
     return rates;
 }
 
 bool RatesInForce::Overridden(int row) const
 {
-    return FGiven[static_cast<std::size_t>(row)];
+    return m_given[static_cast<std::size_t>(row)];
 }
 
 QString RatesInForce::ListText(int row, NumberSeparators separators) const

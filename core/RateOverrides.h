@@ -29,19 +29,19 @@ public:
     // Gleitkommawert"). The first line of a key counts, as everywhere in the file.
     static RatesInForce FromSection(std::span<const std::pair<QString, QString>> lines);
 
-    double Rate(int row) const { return FRates[static_cast<std::size_t>(row)]; }
+    double Rate(int row) const { return m_rates[static_cast<std::size_t>(row)]; }
     // Whether the section gave the row's rate.
     bool Overridden(int row) const;
-    const QStringList& Problems() const { return FProblems; }
+    const QStringList& Problems() const { return m_problems; }
 
     // The row's line in the rate list: the catalogue's text, or for an overridden rate its name
     // with the rate in force ("Schweiz - 8,1%", at most two decimals, no trailing zeros).
     QString ListText(int row, NumberSeparators separators) const;
 
 private:
-    std::array<double, StateCount> FRates{};
-    std::array<bool, StateCount> FGiven{}; // the section gave this row's rate
-    QStringList FProblems;
+    std::array<double, StateCount> m_rates{};
+    std::array<bool, StateCount> m_given{}; // the section gave this row's rate
+    QStringList m_problems;
 };
 
 // A rate as the section writes it: "." or "," as the decimal separator, whatever the locale.

@@ -6,24 +6,24 @@
 
 namespace kalvo {
 
-SettingsFile::SettingsFile(QString path) : FPath(std::move(path)) {}
+SettingsFile::SettingsFile(QString path) : m_path(std::move(path)) {}
 
 QString SettingsFile::ReadString(const QString& section, const QString& key,
                                  const QString& defaultValue) const
 {
-    const auto file = OpenRegularFile(FPath);
-    return FChanges.ReadString(file.get(), section, key, defaultValue);
+    const auto file = OpenRegularFile(m_path);
+    return m_changes.ReadString(file.get(), section, key, defaultValue);
 }
 
 std::vector<std::pair<QString, QString>> SettingsFile::ReadSection(const QString& section) const
 {
-    const auto file = OpenRegularFile(FPath);
-    return FChanges.ReadSection(file.get(), section);
+    const auto file = OpenRegularFile(m_path);
+    return m_changes.ReadSection(file.get(), section);
 }
 
 void SettingsFile::WriteString(const QString& section, const QString& key, const QString& value)
 {
-    FChanges.WriteString(section, key, value);
+    m_changes.WriteString(section, key, value);
 }
 
 void SettingsFile::WriteInteger(const QString& section, const QString& key, int value)
@@ -33,12 +33,12 @@ void SettingsFile::WriteInteger(const QString& section, const QString& key, int 
 
 void SettingsFile::UpdateFile()
 {
-    if (FChanges.IsEmpty() || FPath.isEmpty())
+    if (m_changes.IsEmpty() || m_path.isEmpty())
         return;
-    if (!ReplaceFile(FPath,
-                     [this](QIODevice* old, QIODevice& out) { return FChanges.Apply(old, out); }))
-        throw EWriteError(FPath);
-    FChanges.Clear();
+    if (!ReplaceFile(m_path,
+                     [this](QIODevice* old, QIODevice& out) { return m_changes.Apply(old, out); }))
+        throw EWriteError(m_path);
+    m_changes.Clear();
 }
 
 } // namespace kalvo

@@ -15,7 +15,7 @@ class SettingsFile
 public:
     explicit SettingsFile(QString path);
 
-    const QString& FileName() const { return FPath; }
+    const QString& FileName() const { return m_path; }
 
     // The value in the file as the written keys will leave it.
     QString ReadString(const QString& section, const QString& key,
@@ -30,8 +30,8 @@ public:
     void UpdateFile();
 
 private:
-    QString FPath;
-    TIniChanges FChanges;
+    QString m_path;
+    IniChanges m_changes;
 };
 
 } // namespace kalvo

@@ -20,7 +20,7 @@ QString KeyName(int key)
 
 } // namespace
 
-QString ShortCutToText(TShortCut shortCut)
+QString ShortCutToText(ShortCutValue shortCut)
 {
     const QString name = KeyName(shortCut & 0xFF);
     if (name.isEmpty())

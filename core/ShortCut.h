@@ -7,12 +7,12 @@
 
 namespace kalvo {
 
-using TShortCut = std::uint16_t;
+using ShortCutValue = std::uint16_t;
 
-constexpr TShortCut scShift = 0x2000;
-constexpr TShortCut scCtrl = 0x4000;
-constexpr TShortCut scAlt = 0x8000;
-constexpr TShortCut scNone = 0;
+constexpr ShortCutValue scShift = 0x2000;
+constexpr ShortCutValue scCtrl = 0x4000;
+constexpr ShortCutValue scAlt = 0x8000;
+constexpr ShortCutValue scNone = 0;
 
 // Virtual key codes: letters and digits are their upper-case ASCII codes.
 namespace vk {
@@ -27,23 +27,23 @@ constexpr int F9 = 0x78;
 constexpr int F12 = 0x7B;
 } // namespace vk
 
-constexpr TShortCut ShortCut(int key, TShortCut modifiers = scNone)
+constexpr ShortCutValue ShortCut(int key, ShortCutValue modifiers = scNone)
 {
-    return static_cast<TShortCut>((key & 0xFF) | modifiers);
+    return static_cast<ShortCutValue>((key & 0xFF) | modifiers);
 }
 
-constexpr TShortCut Ctrl(char letter)
+constexpr ShortCutValue Ctrl(char letter)
 {
     return ShortCut(letter, scCtrl);
 }
 
-constexpr TShortCut Alt(char letter)
+constexpr ShortCutValue Alt(char letter)
 {
     return ShortCut(letter, scAlt);
 }
 
 // The German text a menu shows beside its caption: "Umsch+", "Strg+", "Alt+", in that order,
 // then the key name ("Strg+Alt+L", "F8"); empty for no shortcut.
-QString ShortCutToText(TShortCut shortCut);
+QString ShortCutToText(ShortCutValue shortCut);
 
 } // namespace kalvo

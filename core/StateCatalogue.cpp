@@ -8,17 +8,17 @@ namespace {
 
 // The menu items bound to each catalogue row, in catalogue order. Both menus share the caption,
 // the shortcut and the handler; Bulgarien and Rumänien have no item in the "&Staat" submenu.
-struct TStateMenuRow
+struct StateMenuRow
 {
     QStringView Handler;
     QStringView StaatItem; // empty: not in the submenu
     QStringView StateMenuItem;
     QStringView Caption;
-    TShortCut ShortCut;
+    ShortCutValue ShortCut;
     int StaatTag;
 };
 
-constexpr std::array<TStateMenuRow, StateCount> StateMenuRows{{
+constexpr std::array<StateMenuRow, StateCount> StateMenuRows{{
     {u"EUROPA2Click", u"EUROPA2", u"EURO1", u"EUR&O", Ctrl('E'), 0},
     {u"Belgien1Click", u"Belgien1", u"Belgien2", u"&Belgien", Ctrl('B'), 1},
     {u"BulgarienClick", u"", u"Bulgarien", u"&Bulgarien", Alt('B'), 0},
@@ -59,30 +59,30 @@ constexpr std::array<int, StateCount> MenuOrder{0,  1,  2,  3,  4,  5,  6,  7,  
                                                 10, 11, 12, 13, 14, 15, 16, 17, 19, 18,
                                                 20, 21, 22, 23, 24, 25, 26, 27, 28, 29};
 
-TMenuItemSpec StateItem(int depth, int row, bool inStaat)
+MenuItemSpec StateItem(int depth, int row, bool inStaat)
 {
-    const TStateMenuRow& r = StateMenuRows[row];
-    TMenuItemSpec item{depth,
-                       inStaat ? r.StaatItem : r.StateMenuItem,
-                       r.Caption,
-                       r.ShortCut,
-                       TMenuCommand::SelectState,
-                       r.Handler};
+    const StateMenuRow& r = StateMenuRows[row];
+    MenuItemSpec item{depth,
+                      inStaat ? r.StaatItem : r.StateMenuItem,
+                      r.Caption,
+                      r.ShortCut,
+                      MenuCommand::SelectState,
+                      r.Handler};
     item.State = row;
     item.Tag = inStaat ? r.StaatTag : 0;
     return item;
 }
 
-std::vector<TMenuItemSpec> BuildOptionsMenu()
+std::vector<MenuItemSpec> BuildOptionsMenu()
 {
-    using C = TMenuCommand;
-    std::vector<TMenuItemSpec> m;
+    using C = MenuCommand;
+    std::vector<MenuItemSpec> m;
     m.push_back({0, u"Hilfe1", u"&Hilfe", ShortCut(vk::F1), C::Hilfe, u"Hilfe1Click"});
     m.push_back({0, u"Ontop1", u"&immer sichtbar", ShortCut(vk::F7), C::Ontop, u"Ontop1Click"});
     m.push_back({0, u"Tooltips1", u"&Tooltips", ShortCut(vk::F9), C::Tooltips, u"Tooltips1Click"});
     m.push_back({0, u"gross", u"&doppelte Größe", ShortCut(vk::F12), C::Gross, u"grossClick"});
 
-    TMenuItemSpec staat{0, u"Europa1", u"&Staat", scNone, C::Submenu, u""};
+    MenuItemSpec staat{0, u"Europa1", u"&Staat", scNone, C::Submenu, u""};
     staat.Visible = false;
     m.push_back(staat);
     for (const int row : MenuOrder) {
@@ -91,7 +91,7 @@ std::vector<TMenuItemSpec> BuildOptionsMenu()
     }
 
     m.push_back({0, u"zeilj", u"-", scNone, C::Separator, u""});
-    const auto disabled = [](TMenuItemSpec item) {
+    const auto disabled = [](MenuItemSpec item) {
         item.EnabledAtCreation = false;
         return item;
     };
@@ -111,9 +111,9 @@ std::vector<TMenuItemSpec> BuildOptionsMenu()
     return m;
 }
 
-std::vector<TMenuItemSpec> BuildStateMenu()
+std::vector<MenuItemSpec> BuildStateMenu()
 {
-    std::vector<TMenuItemSpec> m;
+    std::vector<MenuItemSpec> m;
     for (const int row : MenuOrder)
         m.push_back(StateItem(0, row, false));
     return m;
@@ -121,19 +121,19 @@ std::vector<TMenuItemSpec> BuildStateMenu()
 
 } // namespace
 
-std::span<const TMenuItemSpec> OptionsMenu()
+std::span<const MenuItemSpec> OptionsMenu()
 {
-    static const std::vector<TMenuItemSpec> menu = BuildOptionsMenu();
+    static const std::vector<MenuItemSpec> menu = BuildOptionsMenu();
     return menu;
 }
 
-std::span<const TMenuItemSpec> StateMenu()
+std::span<const MenuItemSpec> StateMenu()
 {
-    static const std::vector<TMenuItemSpec> menu = BuildStateMenu();
+    static const std::vector<MenuItemSpec> menu = BuildStateMenu();
     return menu;
 }
 
-int FindShortCutItem(std::span<const TMenuItemSpec> menu, TShortCut shortCut)
+int FindShortCutItem(std::span<const MenuItemSpec> menu, ShortCutValue shortCut)
 {
     if (shortCut == scNone)
         return -1;
@@ -144,7 +144,7 @@ int FindShortCutItem(std::span<const TMenuItemSpec> menu, TShortCut shortCut)
     return -1;
 }
 
-int ParentItem(std::span<const TMenuItemSpec> menu, int index)
+int ParentItem(std::span<const MenuItemSpec> menu, int index)
 {
     const int depth = menu[index].Depth;
     for (int i = index - 1; i >= 0; --i) {

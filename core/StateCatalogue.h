@@ -63,7 +63,7 @@ inline constexpr std::array<TStateEntry, StateCount> StateCatalogue{{
 }};
 
 // What a menu item does when chosen.
-enum class TMenuCommand
+enum class MenuCommand
 {
     Submenu,
     Separator,
@@ -82,13 +82,13 @@ enum class TMenuCommand
 
 // One menu item. A menu is a flat list in depth-first order: a submenu's items follow the
 // submenu item with Depth one higher, which is also the order in which shortcut keys are matched.
-struct TMenuItemSpec
+struct MenuItemSpec
 {
     int Depth;
     QStringView Name;
     QStringView Caption;
-    TShortCut ShortCut;
-    TMenuCommand Command;
+    ShortCutValue ShortCut;
+    MenuCommand Command;
     QStringView Handler;
     int State = -1; // the catalogue row of a SelectState item
     int Tag = 0;
@@ -97,14 +97,14 @@ struct TMenuItemSpec
 };
 
 // The options menu PopupMenu2, with the hidden submenu "&Staat" of 28 states.
-std::span<const TMenuItemSpec> OptionsMenu();
+std::span<const MenuItemSpec> OptionsMenu();
 // The state menu PopupMenu3: all 30 states. Its shortcuts are shown but never act.
-std::span<const TMenuItemSpec> StateMenu();
+std::span<const MenuItemSpec> StateMenu();
 
 // The first item, in depth-first order, that carries shortCut; hidden items included. -1 if none.
-int FindShortCutItem(std::span<const TMenuItemSpec> menu, TShortCut shortCut);
+int FindShortCutItem(std::span<const MenuItemSpec> menu, ShortCutValue shortCut);
 
 // The index of the submenu item that holds item `index`, or -1 for a top-level item.
-int ParentItem(std::span<const TMenuItemSpec> menu, int index);
+int ParentItem(std::span<const MenuItemSpec> menu, int index);
 
 } // namespace kalvo

@@ -47,7 +47,7 @@ void ReadRate(TCalcState& state, QStringView rateText, NumberSeparators separato
     state.Satz = RateFromText(rateText, separators);
 }
 
-void ComputeFromNet(TCalcState& state, long double net, TAmountFields& fields)
+void ComputeFromNet(TCalcState& state, long double net, AmountFields& fields)
 {
     state.Netto = StoreDouble(net);
     state.Steuer = StoreDouble(Extended(state.Netto) * state.Satz / 100);
@@ -56,7 +56,7 @@ void ComputeFromNet(TCalcState& state, long double net, TAmountFields& fields)
     fields.SetGrossValue(state.Brutto);
 }
 
-void ComputeFromVat(TCalcState& state, long double vat, TAmountFields& fields)
+void ComputeFromVat(TCalcState& state, long double vat, AmountFields& fields)
 {
     state.Steuer = StoreDouble(vat);
     state.Netto = StoreDouble(Divide(100 * Extended(state.Steuer), state.Satz));
@@ -65,7 +65,7 @@ void ComputeFromVat(TCalcState& state, long double vat, TAmountFields& fields)
     fields.SetGrossValue(state.Brutto);
 }
 
-void ComputeFromGross(TCalcState& state, long double gross, TAmountFields& fields)
+void ComputeFromGross(TCalcState& state, long double gross, AmountFields& fields)
 {
     state.Brutto = StoreDouble(gross);
     state.Steuer =

@@ -16,7 +16,7 @@ namespace kalvo {
 
 // The two amount fields a computation sets. Setting one fires its change notification at once;
 // the window's focus guard makes that notification return.
-class TAmountFields
+class AmountFields
 {
 public:
     virtual void SetNetValue(double value) = 0;
@@ -24,7 +24,7 @@ public:
     virtual void SetGrossValue(double value) = 0;
 
 protected:
-    ~TAmountFields() = default;
+    ~AmountFields() = default;
 };
 
 // x rounded to a double; EOverflow when it lies beyond the double range.
@@ -42,11 +42,11 @@ QString RateText(double rate, NumberSeparators separators);
 void ReadRate(TCalcState& state, QStringView rateText, NumberSeparators separators);
 
 // Net drives (the net field and the rate): VAT and gross from the net amount.
-void ComputeFromNet(TCalcState& state, long double net, TAmountFields& fields);
+void ComputeFromNet(TCalcState& state, long double net, AmountFields& fields);
 // VAT drives: net and gross from the VAT amount.
-void ComputeFromVat(TCalcState& state, long double vat, TAmountFields& fields);
+void ComputeFromVat(TCalcState& state, long double vat, AmountFields& fields);
 // Gross drives: VAT and net from the gross amount.
-void ComputeFromGross(TCalcState& state, long double gross, TAmountFields& fields);
+void ComputeFromGross(TCalcState& state, long double gross, AmountFields& fields);
 
 // Whether the add-line button is enabled after a net-driven computation.
 inline bool AddLineAllowed(const TCalcState& state)

@@ -28,29 +28,29 @@ bool IsResultKey(QChar key)
 
 } // namespace
 
-TCalculatorEngine::TCalculatorEngine(std::function<void()> beep) : FBeep(std::move(beep)) {}
+CalculatorEngine::CalculatorEngine(std::function<void()> beep) : m_beep(std::move(beep)) {}
 
-void TCalculatorEngine::SetSeparators(NumberSeparators separators)
+void CalculatorEngine::SetSeparators(NumberSeparators separators)
 {
-    if (separators == FSeparators)
+    if (separators == m_separators)
         return;
-    FSeparators = separators;
+    m_separators = separators;
     SeparatorsChanged();
 }
 
-void TCalculatorEngine::SeparatorsChanged() {}
+void CalculatorEngine::SeparatorsChanged() {}
 
-void TCalculatorEngine::ProcessKey(QChar key)
+void CalculatorEngine::ProcessKey(QChar key)
 {
     if (key >= u'a' && key <= u'z')
         key = QChar(key.unicode() - (u'a' - u'A'));
-    if (FEntryState == TCalcEntryState::cesError && key != u'C')
+    if (m_entryState == TCalcEntryState::cesError && key != u'C')
         return;
 
-    if (key == u',' || key == u'.' || key == FSeparators.Decimal) {
+    if (key == u',' || key == u'.' || key == m_separators.Decimal) {
         BeginEntry();
-        if (!FDisplayText.contains(FSeparators.Decimal))
-            SetDisplayText(FDisplayText + FSeparators.Decimal);
+        if (!m_displayText.contains(m_separators.Decimal))
+            SetDisplayText(m_displayText + m_separators.Decimal);
         return;
     }
 
@@ -61,9 +61,9 @@ void TCalculatorEngine::ProcessKey(QChar key)
     } else if (IsOperatorKey(key)) {
         OperatorKey(key);
     } else if (key == u'C') {
-        FEntryState = TCalcEntryState::cesFresh;
+        m_entryState = TCalcEntryState::cesFresh;
         ShowNumber(0.0);
-        FPendingOperator = u'=';
+        m_pendingOperator = u'=';
     } else if (key == u'Q') {
         SquareRootKey();
     } else if (key == u'R') {
@@ -74,22 +74,22 @@ void TCalculatorEngine::ProcessKey(QChar key)
     }
 }
 
-void TCalculatorEngine::LoadNumber(double value)
+void CalculatorEngine::LoadNumber(double value)
 {
     ShowNumber(value);
-    FEntryState = TCalcEntryState::cesFresh;
-    FPendingOperator = u'=';
+    m_entryState = TCalcEntryState::cesFresh;
+    m_pendingOperator = u'=';
 }
 
-double TCalculatorEngine::DisplayValue() const
+double CalculatorEngine::DisplayValue() const
 {
-    if (FEntryState == TCalcEntryState::cesError)
+    if (m_entryState == TCalcEntryState::cesError)
         return 0.0;
     // A 15-digit display of a value near the double limit can read back beyond it.
-    return StoreDouble(TextToNumber(FDisplayText.trimmed(), FSeparators));
+    return StoreDouble(TextToNumber(m_displayText.trimmed(), m_separators));
 }
 
-void TCalculatorEngine::ShowNumber(double value)
+void CalculatorEngine::ShowNumber(double value)
 {
     // The display only ever holds a number that reads back; never "INF" or "NAN", and never a
     // value so near the double limit that its rounded digits lie beyond it (1,8E308 for
@@ -98,59 +98,59 @@ void TCalculatorEngine::ShowNumber(double value)
         throw EInvalidOp();
     if (std::isinf(value))
         throw EOverflow();
-    const QString text = GeneralNumberText(value, std::max(2, FPrecision), FSeparators);
-    const std::optional<long double> shown = ReadNumber(text, FSeparators);
+    const QString text = GeneralNumberText(value, std::max(2, m_precision), m_separators);
+    const std::optional<long double> shown = ReadNumber(text, m_separators);
     if (!shown || std::fabs(*shown) > DBL_MAX)
         throw EOverflow();
     SetDisplayText(text);
 }
 
-void TCalculatorEngine::SetDisplayText(const QString& text)
+void CalculatorEngine::SetDisplayText(const QString& text)
 {
-    if (text == FDisplayText)
+    if (text == m_displayText)
         return;
-    FDisplayText = text;
+    m_displayText = text;
     DisplayChanged();
 }
 
-void TCalculatorEngine::DisplayChanged()
+void CalculatorEngine::DisplayChanged()
 {
     if (OnDisplayChanged)
         OnDisplayChanged();
 }
 
-void TCalculatorEngine::Beep() const
+void CalculatorEngine::Beep() const
 {
-    if (FBeepOnError && FBeep)
-        FBeep();
+    if (m_beepOnError && m_beep)
+        m_beep();
 }
 
-void TCalculatorEngine::BeginEntry()
+void CalculatorEngine::BeginEntry()
 {
-    if (FEntryState != TCalcEntryState::cesFresh)
+    if (m_entryState != TCalcEntryState::cesFresh)
         return;
-    FEntryState = TCalcEntryState::cesEntering;
+    m_entryState = TCalcEntryState::cesEntering;
     SetDisplayText(QStringLiteral("0"));
 }
 
-void TCalculatorEngine::EnterError()
+void CalculatorEngine::EnterError()
 {
-    FEntryState = TCalcEntryState::cesError;
+    m_entryState = TCalcEntryState::cesError;
     SetDisplayText(QStringLiteral("Error"));
     Beep();
 }
 
-int TCalculatorEngine::DigitLimit() const
+int CalculatorEngine::DigitLimit() const
 {
-    return std::max(2, FPrecision);
+    return std::max(2, m_precision);
 }
 
-void TCalculatorEngine::DigitKey(QChar digit)
+void CalculatorEngine::DigitKey(QChar digit)
 {
     BeginEntry();
     // A lone "0" is replaced, so no number starts with a leading zero. The emptied text is never
     // shown: the digit always fits into it.
-    const QString text = FDisplayText == u"0" ? QString() : FDisplayText;
+    const QString text = m_displayText == u"0" ? QString() : m_displayText;
     if (text.contains(u'E'))
         return;
     const int limit = DigitLimit() + (text.contains(u'-') ? 1 : 0);
@@ -160,36 +160,36 @@ void TCalculatorEngine::DigitKey(QChar digit)
         Beep();
 }
 
-void TCalculatorEngine::BackspaceKey()
+void CalculatorEngine::BackspaceKey()
 {
     BeginEntry();
-    const qsizetype n = FDisplayText.size();
-    if (n <= 1 || (n == 2 && FDisplayText.front() == u'-'))
+    const qsizetype n = m_displayText.size();
+    if (n <= 1 || (n == 2 && m_displayText.front() == u'-'))
         SetDisplayText(QStringLiteral("0"));
     else
-        SetDisplayText(FDisplayText.left(n - 1));
+        SetDisplayText(m_displayText.left(n - 1));
 }
 
-void TCalculatorEngine::OperatorKey(QChar key)
+void CalculatorEngine::OperatorKey(QChar key)
 {
-    if (FEntryState == TCalcEntryState::cesEntering) {
-        FEntryState = TCalcEntryState::cesFresh;
+    if (m_entryState == TCalcEntryState::cesEntering) {
+        m_entryState = TCalcEntryState::cesFresh;
         long double x = DisplayValue();
-        const long double operand = FOperand;
+        const long double operand = m_operand;
         if (key == u'%') {
-            if (FPendingOperator == u'*' || FPendingOperator == u'/')
+            if (m_pendingOperator == u'*' || m_pendingOperator == u'/')
                 x = x / 100;
-            else if (FPendingOperator == u'+' || FPendingOperator == u'-')
+            else if (m_pendingOperator == u'+' || m_pendingOperator == u'-')
                 x = (operand * x) / 100;
         }
         // The result is checked against the double range before anything of it is shown.
-        if (FPendingOperator == u'*') {
+        if (m_pendingOperator == u'*') {
             ShowNumber(StoreDouble(operand * x));
-        } else if (FPendingOperator == u'+') {
+        } else if (m_pendingOperator == u'+') {
             ShowNumber(StoreDouble(operand + x));
-        } else if (FPendingOperator == u'-') {
+        } else if (m_pendingOperator == u'-') {
             ShowNumber(StoreDouble(operand - x));
-        } else if (FPendingOperator == u'/') {
+        } else if (m_pendingOperator == u'/') {
             if (x == 0)
                 EnterError();
             else
@@ -199,15 +199,15 @@ void TCalculatorEngine::OperatorKey(QChar key)
     // Read back from the display, so results are carried on with the display's digits. Read
     // before storing anything, so a display that does not read leaves operator and operand.
     const double operand = DisplayValue();
-    FPendingOperator = key;
-    FOperand = operand;
+    m_pendingOperator = key;
+    m_operand = operand;
     if (IsResultKey(key) && OnResultKey)
         OnResultKey();
 }
 
-void TCalculatorEngine::SquareRootKey()
+void CalculatorEngine::SquareRootKey()
 {
-    FEntryState = TCalcEntryState::cesFresh;
+    m_entryState = TCalcEntryState::cesFresh;
     const double v = DisplayValue();
     if (v < 0.0)
         EnterError();
@@ -215,9 +215,9 @@ void TCalculatorEngine::SquareRootKey()
         ShowNumber(StoreDouble(std::sqrt(static_cast<long double>(v))));
 }
 
-void TCalculatorEngine::ReciprocalKey()
+void CalculatorEngine::ReciprocalKey()
 {
-    FEntryState = TCalcEntryState::cesFresh;
+    m_entryState = TCalcEntryState::cesFresh;
     const double v = DisplayValue();
     if (v == 0.0)
         EnterError();

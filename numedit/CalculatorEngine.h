@@ -21,12 +21,12 @@ enum class TCalcEntryState
     cesError,    // the display shows "Error"; every key but C is ignored
 };
 
-class TCalculatorEngine
+class CalculatorEngine
 {
 public:
     // Beeps go to `beep` (the platform's alert sound in the program, a recorder in tests).
-    explicit TCalculatorEngine(std::function<void()> beep = {});
-    virtual ~TCalculatorEngine() = default;
+    explicit CalculatorEngine(std::function<void()> beep = {});
+    virtual ~CalculatorEngine() = default;
 
     // The single entry point of the arithmetic. May raise EOverflow (a result beyond the double
     // range) or EConvertError (a display text that does not read back); the key's processing
@@ -42,18 +42,18 @@ public:
     // Stores text and calls DisplayChanged() when it differs from the current display text.
     void SetDisplayText(const QString& text);
 
-    const QString& DisplayText() const { return FDisplayText; }
-    TCalcEntryState EntryState() const { return FEntryState; }
-    QChar PendingOperator() const { return FPendingOperator; }
-    double Operand() const { return FOperand; }
+    const QString& DisplayText() const { return m_displayText; }
+    TCalcEntryState EntryState() const { return m_entryState; }
+    QChar PendingOperator() const { return m_pendingOperator; }
+    double Operand() const { return m_operand; }
 
-    int Precision() const { return FPrecision; }
-    void SetPrecision(int precision) { FPrecision = precision; }
-    bool BeepOnError() const { return FBeepOnError; }
-    void SetBeepOnError(bool beep) { FBeepOnError = beep; }
+    int Precision() const { return m_precision; }
+    void SetPrecision(int precision) { m_precision = precision; }
+    bool BeepOnError() const { return m_beepOnError; }
+    void SetBeepOnError(bool beep) { m_beepOnError = beep; }
 
     // The separators of the display and of the decimal key ("." and "," until set).
-    NumberSeparators Separators() const { return FSeparators; }
+    NumberSeparators Separators() const { return m_separators; }
     void SetSeparators(NumberSeparators separators);
 
     // Raised each time the display text actually changes.
@@ -80,14 +80,14 @@ private:
     void ReciprocalKey();
     int DigitLimit() const;
 
-    QString FDisplayText = QStringLiteral("0");
-    TCalcEntryState FEntryState = TCalcEntryState::cesFresh;
-    QChar FPendingOperator = QChar(0);
-    double FOperand = 0.0;
-    int FPrecision = 15;
-    bool FBeepOnError = true;
-    NumberSeparators FSeparators;
-    std::function<void()> FBeep;
+    QString m_displayText = QStringLiteral("0");
+    TCalcEntryState m_entryState = TCalcEntryState::cesFresh;
+    QChar m_pendingOperator = QChar(0);
+    double m_operand = 0.0;
+    int m_precision = 15;
+    bool m_beepOnError = true;
+    NumberSeparators m_separators;
+    std::function<void()> m_beep;
 };
 
 } // namespace kalvo

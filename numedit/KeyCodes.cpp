@@ -47,12 +47,12 @@ int VirtualKey(int qtKey)
     }
 }
 
-TShortCut ShortCutFromKeyEvent(const QKeyEvent* event)
+ShortCutValue ShortCutFromKeyEvent(const QKeyEvent* event)
 {
     const int key = VirtualKey(event->key());
     if (key == 0)
         return scNone;
-    TShortCut modifiers = scNone;
+    ShortCutValue modifiers = scNone;
     const Qt::KeyboardModifiers m = event->modifiers();
     if (m & Qt::ShiftModifier)
         modifiers |= scShift;

@@ -10,6 +10,6 @@ namespace kalvo {
 // The virtual key code of a Qt key (letters, digits, function and navigation keys), or 0.
 int VirtualKey(int qtKey);
 // The key with its Shift, Ctrl and Alt states; scNone for keys without a code.
-TShortCut ShortCutFromKeyEvent(const QKeyEvent* event);
+ShortCutValue ShortCutFromKeyEvent(const QKeyEvent* event);
 
 } // namespace kalvo

@@ -15,10 +15,10 @@ namespace {
 
 // The field as an editable text whose text is what the field shows. Typing, cursor and selection
 // work on the edit text, which is what the field shows while it is edited.
-class TNumEditAccessible : public QAccessibleWidget, public QAccessibleTextInterface
+class NumEditAccessible : public QAccessibleWidget, public QAccessibleTextInterface
 {
 public:
-    explicit TNumEditAccessible(TJvCustomNumEdit* field)
+    explicit NumEditAccessible(TJvCustomNumEdit* field)
         : QAccessibleWidget(field, QAccessible::EditableText)
     {}
 
@@ -175,7 +175,7 @@ private:
 QAccessibleInterface* NumEditFactory(const QString&, QObject* object)
 {
     if (auto* field = qobject_cast<TJvCustomNumEdit*>(object))
-        return new TNumEditAccessible(field);
+        return new NumEditAccessible(field);
     return nullptr;
 }
 
@@ -183,15 +183,15 @@ QAccessibleInterface* NumEditFactory(const QString&, QObject* object)
 // last told: the display text after a computation or when the focus leaves, the calculator's
 // display, the calculator opening and closing. Changes of the edit text itself the edit control
 // announces on its own.
-class TShownTextWatcher : public QObject
+class ShownTextWatcher : public QObject
 {
 public:
-    explicit TShownTextWatcher(TJvCustomNumEdit* field) : QObject(field), FField(field)
+    explicit ShownTextWatcher(TJvCustomNumEdit* field) : QObject(field), m_field(field)
     {
         field->installEventFilter(this);
         connect(field, &QLineEdit::textChanged, this, [this](const QString& text) {
-            FTold = text;
-            FKnown = true;
+            m_told = text;
+            m_known = true;
         });
     }
 
@@ -206,27 +206,27 @@ protected:
 private:
     void Check()
     {
-        const QString shown = FField->ShownText();
-        const bool popup = FField->PopupVisible();
-        if (FKnown) {
-            if (popup != FPopup) {
-                QAccessibleEvent renamed(FField, QAccessible::NameChanged);
+        const QString shown = m_field->ShownText();
+        const bool popup = m_field->PopupVisible();
+        if (m_known) {
+            if (popup != m_popup) {
+                QAccessibleEvent renamed(m_field, QAccessible::NameChanged);
                 QAccessible::updateAccessibility(&renamed);
             }
-            if (shown != FTold) {
-                QAccessibleTextUpdateEvent changed(FField, 0, FTold, shown);
+            if (shown != m_told) {
+                QAccessibleTextUpdateEvent changed(m_field, 0, m_told, shown);
                 QAccessible::updateAccessibility(&changed);
             }
         }
-        FKnown = true;
-        FTold = shown;
-        FPopup = popup;
+        m_known = true;
+        m_told = shown;
+        m_popup = popup;
     }
 
-    TJvCustomNumEdit* FField;
-    QString FTold; // the text a screen reader was last told
-    bool FKnown = false;
-    bool FPopup = false;
+    TJvCustomNumEdit* m_field;
+    QString m_told; // the text a screen reader was last told
+    bool m_known = false;
+    bool m_popup = false;
 };
 
 } // namespace
@@ -238,7 +238,7 @@ void WatchShownText(TJvCustomNumEdit* field)
         return true;
     }();
     Q_UNUSED(installed);
-    new TShownTextWatcher(field);
+    new ShownTextWatcher(field);
 }
 
 } // namespace kalvo

@@ -99,7 +99,7 @@ std::optional<long double> IsNumberText(QStringView text, NumberSeparators separ
     return ReadNumber(text, separators);
 }
 
-long double ClampValue(long double v, TValueLimits limits, bool raiseIfChanged,
+long double ClampValue(long double v, ValueLimits limits, bool raiseIfChanged,
                        unsigned decimalPlaces, NumberSeparators separators)
 {
     const long double min = limits.MinValue, max = limits.MaxValue;
@@ -116,7 +116,7 @@ long double ClampValue(long double v, TValueLimits limits, bool raiseIfChanged,
     return result;
 }
 
-QString RangeErrorMessage(TValueLimits limits, unsigned decimalPlaces, NumberSeparators separators)
+QString RangeErrorMessage(ValueLimits limits, unsigned decimalPlaces, NumberSeparators separators)
 {
     const QString pattern = FixedPattern(decimalPlaces);
     return QStringLiteral("Wert muss zwischen %1 und %2 liegen")
@@ -124,7 +124,7 @@ QString RangeErrorMessage(TValueLimits limits, unsigned decimalPlaces, NumberSep
              FormatNumber(pattern, limits.MaxValue, separators));
 }
 
-std::optional<long double> ReadEditText(QStringView text, TValueLimits limits,
+std::optional<long double> ReadEditText(QStringView text, ValueLimits limits,
                                         unsigned decimalPlaces, NumberSeparators separators)
 {
     const auto value = ReadNumber(NormalizeNumberText(text, separators), separators);
@@ -133,7 +133,7 @@ std::optional<long double> ReadEditText(QStringView text, TValueLimits limits,
     return ClampValue(*value, limits, false, decimalPlaces, separators);
 }
 
-long double ParseEditText(QStringView text, TValueLimits limits, unsigned decimalPlaces,
+long double ParseEditText(QStringView text, ValueLimits limits, unsigned decimalPlaces,
                           NumberSeparators separators)
 {
     const long double value = TextToNumber(NormalizeNumberText(text, separators), separators);
@@ -176,7 +176,7 @@ QString CandidateText(QStringView text, qsizetype selectionStart, qsizetype sele
 }
 
 bool IsAcceptableKey(QStringView text, qsizetype selectionStart, qsizetype selectionEnd, QChar key,
-                     unsigned decimalPlaces, TValueLimits limits, NumberSeparators separators)
+                     unsigned decimalPlaces, ValueLimits limits, NumberSeparators separators)
 {
     const QString candidate =
         NormalizeNumberText(CandidateText(text, selectionStart, selectionEnd, key), separators);

@@ -21,7 +21,7 @@ enum class TAlignment
 
 // MinValue = MaxValue means no limits; MinValue > MaxValue with one of them 0 means a limit on
 // the other side only.
-struct TValueLimits
+struct ValueLimits
 {
     long double MinValue = 0;
     long double MaxValue = 0;
@@ -43,16 +43,16 @@ bool IsWellGrouped(QStringView text, NumberSeparators separators);
 std::optional<long double> IsNumberText(QStringView text, NumberSeparators separators);
 
 // v kept within the limits; with raiseIfChanged, ERangeError instead of a changed value.
-long double ClampValue(long double v, TValueLimits limits, bool raiseIfChanged,
+long double ClampValue(long double v, ValueLimits limits, bool raiseIfChanged,
                        unsigned decimalPlaces, NumberSeparators separators);
 // "Wert muss zwischen 0,00 und 100,00 liegen": both limits with decimalPlaces digits.
-QString RangeErrorMessage(TValueLimits limits, unsigned decimalPlaces, NumberSeparators separators);
+QString RangeErrorMessage(ValueLimits limits, unsigned decimalPlaces, NumberSeparators separators);
 
 // The number of an edit text: normalised, read (EConvertError when it does not) and clamped.
-long double ParseEditText(QStringView text, TValueLimits limits, unsigned decimalPlaces,
+long double ParseEditText(QStringView text, ValueLimits limits, unsigned decimalPlaces,
                           NumberSeparators separators);
 // The same, with nothing for a text that does not read.
-std::optional<long double> ReadEditText(QStringView text, TValueLimits limits,
+std::optional<long double> ReadEditText(QStringView text, ValueLimits limits,
                                         unsigned decimalPlaces, NumberSeparators separators);
 
 // "0" followed, with decimal places, by "." and that many "#": "0.##".
@@ -68,7 +68,7 @@ QString FormatForDisplay(long double value, QStringView displayFormat, NumberSep
 QString CandidateText(QStringView text, qsizetype selectionStart, qsizetype selectionEnd,
                       QChar key);
 bool IsAcceptableKey(QStringView text, qsizetype selectionStart, qsizetype selectionEnd, QChar key,
-                     unsigned decimalPlaces, TValueLimits limits, NumberSeparators separators);
+                     unsigned decimalPlaces, ValueLimits limits, NumberSeparators separators);
 
 // "," and "." that are not the thousands separator become the decimal separator.
 QChar MapSeparatorKey(QChar key, NumberSeparators separators);

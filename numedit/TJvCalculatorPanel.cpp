@@ -14,51 +14,51 @@ namespace {
 constexpr QColor Purple(128, 0, 128);
 constexpr QColor Maroon(128, 0, 0);
 
-struct TKeyLayout
+struct KeyPlace
 {
-    TCalcBtnKind Kind;
+    CalcKeyKind Kind;
     QPoint Position;
 };
 
 // Created in kind order: digits, sign change, decimal, the operators, equals, backspace, clear.
-constexpr std::array<TKeyLayout, 19> KeyLayout{{
-    {TCalcBtnKind::cbNum0, {6, 75}},  {TCalcBtnKind::cbNum1, {6, 52}},
-    {TCalcBtnKind::cbNum2, {29, 52}}, {TCalcBtnKind::cbNum3, {52, 52}},
-    {TCalcBtnKind::cbNum4, {6, 29}},  {TCalcBtnKind::cbNum5, {29, 29}},
-    {TCalcBtnKind::cbNum6, {52, 29}}, {TCalcBtnKind::cbNum7, {6, 6}},
-    {TCalcBtnKind::cbNum8, {29, 6}},  {TCalcBtnKind::cbNum9, {52, 6}},
-    {TCalcBtnKind::cbSgn, {52, 75}},  {TCalcBtnKind::cbDcm, {29, 75}},
-    {TCalcBtnKind::cbDiv, {75, 6}},   {TCalcBtnKind::cbMul, {75, 29}},
-    {TCalcBtnKind::cbSub, {75, 52}},  {TCalcBtnKind::cbAdd, {75, 75}},
-    {TCalcBtnKind::cbEql, {52, 98}},  {TCalcBtnKind::cbBck, {29, 98}},
-    {TCalcBtnKind::cbClr, {6, 98}},
+constexpr std::array<KeyPlace, 19> KeyLayout{{
+    {CalcKeyKind::cbNum0, {6, 75}},  {CalcKeyKind::cbNum1, {6, 52}},
+    {CalcKeyKind::cbNum2, {29, 52}}, {CalcKeyKind::cbNum3, {52, 52}},
+    {CalcKeyKind::cbNum4, {6, 29}},  {CalcKeyKind::cbNum5, {29, 29}},
+    {CalcKeyKind::cbNum6, {52, 29}}, {CalcKeyKind::cbNum7, {6, 6}},
+    {CalcKeyKind::cbNum8, {29, 6}},  {CalcKeyKind::cbNum9, {52, 6}},
+    {CalcKeyKind::cbSgn, {52, 75}},  {CalcKeyKind::cbDcm, {29, 75}},
+    {CalcKeyKind::cbDiv, {75, 6}},   {CalcKeyKind::cbMul, {75, 29}},
+    {CalcKeyKind::cbSub, {75, 52}},  {CalcKeyKind::cbAdd, {75, 75}},
+    {CalcKeyKind::cbEql, {52, 98}},  {CalcKeyKind::cbBck, {29, 98}},
+    {CalcKeyKind::cbClr, {6, 98}},
 }};
 
-QString Face(TCalcBtnKind kind, NumberSeparators separators)
+QString Face(CalcKeyKind kind, NumberSeparators separators)
 {
     switch (kind) {
-    case TCalcBtnKind::cbSgn:
+    case CalcKeyKind::cbSgn:
         return QStringLiteral("±");
-    case TCalcBtnKind::cbDcm:
+    case CalcKeyKind::cbDcm:
         return QString(separators.Decimal);
-    case TCalcBtnKind::cbBck:
+    case CalcKeyKind::cbBck:
         return QStringLiteral("<-");
     default:
         return QString(KeyCharacter(kind, separators));
     }
 }
 
-QColor FaceColor(TCalcBtnKind kind)
+QColor FaceColor(CalcKeyKind kind)
 {
     switch (kind) {
-    case TCalcBtnKind::cbDiv:
-    case TCalcBtnKind::cbMul:
-    case TCalcBtnKind::cbSub:
-    case TCalcBtnKind::cbAdd:
-    case TCalcBtnKind::cbEql:
+    case CalcKeyKind::cbDiv:
+    case CalcKeyKind::cbMul:
+    case CalcKeyKind::cbSub:
+    case CalcKeyKind::cbAdd:
+    case CalcKeyKind::cbEql:
         return Purple;
-    case TCalcBtnKind::cbClr:
-    case TCalcBtnKind::cbBck:
+    case CalcKeyKind::cbClr:
+    case CalcKeyKind::cbBck:
         return Maroon;
     default:
         return {}; // the button text colour
@@ -74,23 +74,23 @@ QFont PanelFont()
 
 } // namespace
 
-QChar KeyCharacter(TCalcBtnKind kind, NumberSeparators separators)
+QChar KeyCharacter(CalcKeyKind kind, NumberSeparators separators)
 {
     static constexpr char16_t Keys[] = u"0123456789_./*-+Q%R=\bC";
-    if (kind == TCalcBtnKind::cbDcm)
+    if (kind == CalcKeyKind::cbDcm)
         return separators.Decimal;
     return QChar(Keys[static_cast<int>(kind)]);
 }
 
-TJvCalcButton::TJvCalcButton(TCalcBtnKind kind, TJvCalculatorPanel* panel)
-    : TJvxSpeedButton(panel), FKind(kind)
+TJvCalcButton::TJvCalcButton(CalcKeyKind kind, TJvCalculatorPanel* panel)
+    : TJvxSpeedButton(panel), m_kind(kind)
 {
     setText(Face(kind, panel->Separators()));
     SetTextColor(FaceColor(kind));
 }
 
 TJvCalculatorPanel::TJvCalculatorPanel(QWidget* parent)
-    : QFrame(parent), TCalculatorEngine([] { kalvo::Beep(); })
+    : QFrame(parent), CalculatorEngine([] { kalvo::Beep(); })
 {
     setFocusPolicy(Qt::NoFocus);
     setAutoFillBackground(true);
@@ -99,9 +99,9 @@ TJvCalculatorPanel::TJvCalculatorPanel(QWidget* parent)
     setPalette(p);
     setFont(PanelFont());
     resize(NaturalSize);
-    for (const TKeyLayout& key : KeyLayout) {
+    for (const KeyPlace& key : KeyLayout) {
         auto* button = new TJvCalcButton(key.Kind, this);
-        const int width = key.Kind == TCalcBtnKind::cbEql ? 44 : 21;
+        const int width = key.Kind == CalcKeyKind::cbEql ? 44 : 21;
         button->setGeometry(QRect(key.Position, QSize(width, 21)));
         connect(button, &QAbstractButton::clicked, this, [this, button] {
             RunGuarded([&] {
@@ -115,7 +115,7 @@ TJvCalculatorPanel::TJvCalculatorPanel(QWidget* parent)
                 }
             });
         });
-        FButtons.push_back(button);
+        m_buttons.push_back(button);
     }
 }
 
@@ -133,7 +133,7 @@ TJvCalcButton* TJvCalculatorPanel::FindKeyButton(QChar key) const
     const qsizetype index = Keys.indexOf(key);
     if (index < 0)
         return nullptr;
-    for (TJvCalcButton* button : FButtons) {
+    for (TJvCalcButton* button : m_buttons) {
         if (static_cast<qsizetype>(button->Kind()) == index)
             return button;
     }
@@ -175,13 +175,13 @@ void TJvCalculatorPanel::KeyButtonClicked(TJvCalcButton* button)
 
 void TJvCalculatorPanel::DisplayChanged()
 {
-    TCalculatorEngine::DisplayChanged();
+    CalculatorEngine::DisplayChanged();
 }
 
 void TJvCalculatorPanel::SeparatorsChanged()
 {
-    for (TJvCalcButton* button : FButtons) {
-        if (button->Kind() == TCalcBtnKind::cbDcm)
+    for (TJvCalcButton* button : m_buttons) {
+        if (button->Kind() == CalcKeyKind::cbDcm)
             button->setText(Face(button->Kind(), Separators()));
     }
 }
@@ -191,7 +191,7 @@ void TJvCalculatorPanel::changeEvent(QEvent* event)
     QFrame::changeEvent(event);
     // The keys take the panel's font again and keep their own colours.
     if (event->type() == QEvent::FontChange) {
-        for (TJvCalcButton* button : FButtons)
+        for (TJvCalcButton* button : m_buttons)
             button->setFont(font());
     }
 }

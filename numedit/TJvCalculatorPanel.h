@@ -15,7 +15,7 @@ namespace kalvo {
 class TJvCalculatorPanel;
 
 // The kinds of key, in the order in which the key characters name them.
-enum class TCalcBtnKind
+enum class CalcKeyKind
 {
     cbNum0,
     cbNum1,
@@ -46,14 +46,14 @@ class TJvCalcButton : public TJvxSpeedButton
     Q_OBJECT
 
 public:
-    TJvCalcButton(TCalcBtnKind kind, TJvCalculatorPanel* panel);
-    TCalcBtnKind Kind() const { return FKind; }
+    TJvCalcButton(CalcKeyKind kind, TJvCalculatorPanel* panel);
+    CalcKeyKind Kind() const { return m_kind; }
 
 private:
-    TCalcBtnKind FKind;
+    CalcKeyKind m_kind;
 };
 
-class TJvCalculatorPanel : public QFrame, public TCalculatorEngine
+class TJvCalculatorPanel : public QFrame, public CalculatorEngine
 {
     Q_OBJECT
 
@@ -66,7 +66,7 @@ public:
     // The click of any key button.
     void KeyButtonClicked(TJvCalcButton* button);
     TJvCalcButton* FindKeyButton(QChar key) const;
-    const std::vector<TJvCalcButton*>& Buttons() const { return FButtons; }
+    const std::vector<TJvCalcButton*>& Buttons() const { return m_buttons; }
 
     // Runs when a key clicked with the mouse fails, before the failure is reported.
     std::function<void()> OnKeyFailure;
@@ -79,7 +79,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    std::vector<TJvCalcButton*> FButtons;
+    std::vector<TJvCalcButton*> m_buttons;
 };
 
 // The panel as the drop-down calculator holds it: never focused, no tab stop, a raised bevel.
@@ -95,6 +95,6 @@ protected:
 };
 
 // The character a key kind sends to ProcessKey.
-QChar KeyCharacter(TCalcBtnKind kind, NumberSeparators separators);
+QChar KeyCharacter(CalcKeyKind kind, NumberSeparators separators);
 
 } // namespace kalvo

@@ -76,7 +76,7 @@ QPixmap DropDownGlyph(QWidget* widget, int width)
 // --- TJvEditButton ------------------------------------------------------------------------
 
 TJvEditButton::TJvEditButton(TJvCustomComboEdit* editor, QWidget* parent)
-    : TJvxSpeedButton(parent), FEditor(editor)
+    : TJvxSpeedButton(parent), m_editor(editor)
 {
     setObjectName(QStringLiteral("Button"));
 }
@@ -84,9 +84,9 @@ TJvEditButton::TJvEditButton(TJvCustomComboEdit* editor, QWidget* parent)
 void TJvEditButton::mousePressEvent(QMouseEvent* event)
 {
     RunGuarded([&] {
-        FEditor->PressedAfterMouseEntry(false, event->button());
+        m_editor->PressedAfterMouseEntry(false, event->button());
         if (event->button() == Qt::LeftButton)
-            FEditor->ButtonPressed();
+            m_editor->ButtonPressed();
         TJvxSpeedButton::mousePressEvent(event);
     });
 }
@@ -94,7 +94,7 @@ void TJvEditButton::mousePressEvent(QMouseEvent* event)
 // --- TJvPopupWindow -----------------------------------------------------------------------
 
 TJvPopupWindow::TJvPopupWindow(TJvCustomComboEdit* editor)
-    : QWidget(editor, Qt::ToolTip | Qt::FramelessWindowHint), FEditor(editor)
+    : QWidget(editor, Qt::ToolTip | Qt::FramelessWindowHint), m_editor(editor)
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_X11DoNotAcceptFocus);
@@ -128,7 +128,7 @@ void TJvPopupWindow::KeyPress(QChar) {}
 
 void TJvPopupWindow::ShowAt(QPoint position)
 {
-    FSurfacePressed = false;
+    m_surfacePressed = false;
     move(position);
     show();
     raise();
@@ -141,14 +141,14 @@ void TJvPopupWindow::Conceal()
 
 void TJvPopupWindow::RepaintField()
 {
-    FEditor->repaint();
+    m_editor->repaint();
 }
 
 void TJvPopupWindow::mousePressEvent(QMouseEvent* event)
 {
     // Presses that the keys or the keypad leave unused come up here too: they are not on the
     // popup's own surface.
-    FSurfacePressed = event->button() == Qt::LeftButton && !childAt(event->position().toPoint());
+    m_surfacePressed = event->button() == Qt::LeftButton && !childAt(event->position().toPoint());
     QWidget::mousePressEvent(event);
 }
 
@@ -158,7 +158,7 @@ void TJvPopupWindow::mouseReleaseEvent(QMouseEvent* event)
         // Only the release of a press on the popup's own surface ends it. A click between the
         // keys, or a press on a key that slides off before the release, does nothing: the
         // calculator stays open with its pending operation.
-        if (event->button() == Qt::LeftButton && std::exchange(FSurfacePressed, false))
+        if (event->button() == Qt::LeftButton && std::exchange(m_surfacePressed, false))
             EndPopup(rect().contains(event->position().toPoint()));
     });
 }
@@ -181,12 +181,12 @@ void TJvPopupWindow::paintEvent(QPaintEvent*)
 
 TJvCustomComboEdit::TJvCustomComboEdit(QWidget* parent) : QLineEdit(parent)
 {
-    FButtonHolder = new QWidget(this);
-    FButtonHolder->setObjectName(QStringLiteral("ButtonHolder"));
-    FButtonHolder->resize(21, 17);
-    FButton = new TJvEditButton(this, FButtonHolder);
-    FButton->resize(FButtonHolder->size());
-    connect(FButton, &QAbstractButton::clicked, this,
+    m_buttonHolder = new QWidget(this);
+    m_buttonHolder->setObjectName(QStringLiteral("ButtonHolder"));
+    m_buttonHolder->resize(21, 17);
+    m_button = new TJvEditButton(this, m_buttonHolder);
+    m_button->resize(m_buttonHolder->size());
+    connect(m_button, &QAbstractButton::clicked, this,
             Guarded(this, &TJvCustomComboEdit::ButtonReleasedClick));
     // Text enters by typing, pasting and the popup; a drop would pass none of their checks.
     setAcceptDrops(false);
@@ -197,42 +197,43 @@ TJvCustomComboEdit::TJvCustomComboEdit(QWidget* parent) : QLineEdit(parent)
 TJvCustomComboEdit::~TJvCustomComboEdit()
 {
     qApp->removeEventFilter(this);
-    disconnect(FButton, nullptr, this, nullptr);
+    disconnect(m_button, nullptr, this, nullptr);
 }
 
 void TJvCustomComboEdit::SetSeparators(NumberSeparators separators)
 {
-    if (separators == FSeparators)
+    if (separators == m_separators)
         return;
-    FSeparators = separators;
+    m_separators = separators;
     update();
 }
 
 void TJvCustomComboEdit::SetReadOnly(bool readOnly)
 {
-    FReadOnly = readOnly;
+    m_readOnly = readOnly;
     UpdateEditReadOnly();
 }
 
 void TJvCustomComboEdit::SetDirectInput(bool directInput)
 {
-    FDirectInput = directInput;
+    m_directInput = directInput;
     UpdateEditReadOnly();
 }
 
 void TJvCustomComboEdit::UpdateEditReadOnly()
 {
-    setReadOnly(FReadOnly || !FDirectInput || FEditLocked);
+    setReadOnly(m_readOnly || !m_directInput || m_editLocked);
 }
 
 void TJvCustomComboEdit::SetGlyphKind(TGlyphKind kind)
 {
-    if (kind == FGlyphKind)
+    if (kind == m_glyphKind)
         return;
-    FGlyphKind = kind;
+    m_glyphKind = kind;
     RebuildGlyph();
-    if (kind == TGlyphKind::gkDefault && !FButton->Glyph().isNull()) {
-        SetButtonWidth(std::max(FButton->Glyph().width() / FButton->NumGlyphs() + 6, FButtonWidth));
+    if (kind == TGlyphKind::gkDefault && !m_button->Glyph().isNull()) {
+        SetButtonWidth(
+            std::max(m_button->Glyph().width() / m_button->NumGlyphs() + 6, m_buttonWidth));
     } else if (kind == TGlyphKind::gkDropDown) {
         SetButtonWidth(style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this));
     }
@@ -240,53 +241,53 @@ void TJvCustomComboEdit::SetGlyphKind(TGlyphKind kind)
 
 void TJvCustomComboEdit::SetGlyph(const QPixmap& glyph)
 {
-    FButton->SetGlyph(glyph);
-    FGlyphKind = TGlyphKind::gkCustom;
+    m_button->SetGlyph(glyph);
+    m_glyphKind = TGlyphKind::gkCustom;
 }
 
 void TJvCustomComboEdit::SetNumGlyphs(int count)
 {
-    switch (FGlyphKind) {
+    switch (m_glyphKind) {
     case TGlyphKind::gkDropDown:
     case TGlyphKind::gkEllipsis:
-        FButton->SetNumGlyphs(1);
+        m_button->SetNumGlyphs(1);
         break;
     case TGlyphKind::gkDefault:
-        FButton->SetNumGlyphs(FDefaultGlyphCount);
+        m_button->SetNumGlyphs(m_defaultGlyphCount);
         break;
     case TGlyphKind::gkCustom:
-        FButton->SetNumGlyphs(count);
+        m_button->SetNumGlyphs(count);
         break;
     }
 }
 
 void TJvCustomComboEdit::SetButtonWidth(int width)
 {
-    if (width == FButtonWidth)
+    if (width == m_buttonWidth)
         return;
     // After creation a button as wide as the field would leave no room for the text.
-    if (!FCreating && width >= contentsRect().width())
+    if (!m_creating && width >= contentsRect().width())
         return;
-    FButtonWidth = width;
-    FButtonHolder->setVisible(width > 1);
+    m_buttonWidth = width;
+    m_buttonHolder->setVisible(width > 1);
     LayoutButton();
     RebuildGlyph();
 }
 
 void TJvCustomComboEdit::RebuildGlyph()
 {
-    switch (FGlyphKind) {
+    switch (m_glyphKind) {
     case TGlyphKind::gkDefault:
-        FButton->SetGlyph(DefaultGlyph());
-        FButton->SetNumGlyphs(FDefaultGlyphCount);
+        m_button->SetGlyph(DefaultGlyph());
+        m_button->SetNumGlyphs(m_defaultGlyphCount);
         break;
     case TGlyphKind::gkDropDown:
-        FButton->SetGlyph(DropDownGlyph(this, FButtonWidth));
-        FButton->SetNumGlyphs(1);
+        m_button->SetGlyph(DropDownGlyph(this, m_buttonWidth));
+        m_button->SetNumGlyphs(1);
         break;
     case TGlyphKind::gkEllipsis:
-        FButton->SetGlyph(EllipsisGlyph(FButtonWidth));
-        FButton->SetNumGlyphs(1);
+        m_button->SetGlyph(EllipsisGlyph(m_buttonWidth));
+        m_button->SetNumGlyphs(1);
         break;
     case TGlyphKind::gkCustom:
         break;
@@ -300,21 +301,21 @@ QPixmap TJvCustomComboEdit::DefaultGlyph() const
 
 void TJvCustomComboEdit::LayoutButton()
 {
-    const int bw = FButtonWidth, w = width(), h = height();
+    const int bw = m_buttonWidth, w = width(), h = height();
     QRect holder;
     if (hasFrame())
         holder = QRect(w - bw - 2, 2, bw, h - 4);
     else
         holder = QRect(w - bw, 0, bw, h);
-    FButtonHolder->setGeometry(holder);
-    FButton->setGeometry(0, 0, holder.width(), holder.height());
+    m_buttonHolder->setGeometry(holder);
+    m_button->setGeometry(0, 0, holder.width(), holder.height());
     NarrowTextArea();
 }
 
 void TJvCustomComboEdit::NarrowTextArea()
 {
     // The text must never run under the button.
-    const int right = FButtonHolder->isVisibleTo(this) ? FButtonHolder->width() : 0;
+    const int right = m_buttonHolder->isVisibleTo(this) ? m_buttonHolder->width() : 0;
     setTextMargins(0, 0, right, 0);
 }
 
@@ -327,7 +328,7 @@ int TJvCustomComboEdit::MinimumHeight() const
 
 void TJvCustomComboEdit::SelectWholeText()
 {
-    if (FDirectInput)
+    if (m_directInput)
         selectAll();
 }
 
@@ -339,7 +340,7 @@ void TJvCustomComboEdit::FireChange()
 
 void TJvCustomComboEdit::SetPopup(TJvPopupWindow* popup)
 {
-    FPopup = popup;
+    m_popup = popup;
 }
 
 void TJvCustomComboEdit::TakeFocus()
@@ -350,14 +351,14 @@ void TJvCustomComboEdit::TakeFocus()
 
 void TJvCustomComboEdit::PressedAfterMouseEntry(bool onText, Qt::MouseButton button)
 {
-    if (std::exchange(FMouseEntry, false) && FAutoSelect && !(onText && button == Qt::LeftButton))
+    if (std::exchange(m_mouseEntry, false) && m_autoSelect && !(onText && button == Qt::LeftButton))
         SelectWholeText();
 }
 
 void TJvCustomComboEdit::ButtonPressed()
 {
-    FButton->SetSuppressNextClick(FPopup && FPopupVisible);
-    if (FPopupVisible) {
+    m_button->SetSuppressNextClick(m_popup && m_popupVisible);
+    if (m_popupVisible) {
         ClosePopup(true);
     } else if ((focusPolicy() & Qt::TabFocus) && isEnabled() && !hasFocus()) {
         TakeFocus();
@@ -366,8 +367,8 @@ void TJvCustomComboEdit::ButtonPressed()
 
 void TJvCustomComboEdit::ButtonReleasedClick()
 {
-    if (FButton->SuppressNextClick()) {
-        FButton->SetSuppressNextClick(false);
+    if (m_button->SuppressNextClick()) {
+        m_button->SetSuppressNextClick(false);
         return;
     }
     if (!ReadOnly())
@@ -377,9 +378,9 @@ void TJvCustomComboEdit::ButtonReleasedClick()
 void TJvCustomComboEdit::ButtonClicked()
 {
     Q_EMIT ButtonClick();
-    if (!FPopup)
+    if (!m_popup)
         return;
-    if (FPopupVisible)
+    if (m_popupVisible)
         ClosePopup(true);
     else
         OpenPopup(true);
@@ -387,19 +388,19 @@ void TJvCustomComboEdit::ButtonClicked()
 
 void TJvCustomComboEdit::OpenPopup(bool lockEdit)
 {
-    if (!FPopup || ReadOnly() || FPopupVisible)
+    if (!m_popup || ReadOnly() || m_popupVisible)
         return;
     const QRect screen = this->screen()->geometry();
     const QRect field(mapToGlobal(QPoint(0, 0)) - screen.topLeft(), size());
     const QPoint position =
-        PopupPosition(field, FPopup->size(), screen.size(), FPopupAlign) + screen.topLeft();
+        PopupPosition(field, m_popup->size(), screen.size(), m_popupAlign) + screen.topLeft();
     SendToPopup(text().isEmpty() ? QVariant() : QVariant(text()));
     TakeFocus();
     RethrowNestedFailure();
     PlacePopup(position);
-    FPopupVisible = true;
+    m_popupVisible = true;
     if (lockEdit) {
-        FEditLocked = true;
+        m_editLocked = true;
         UpdateEditReadOnly();
     }
     qApp->installEventFilter(this);
@@ -413,10 +414,10 @@ void TJvCustomComboEdit::ClosePopup(bool accept)
 
 void TJvCustomComboEdit::CloseSteps(bool accept, bool takeFocus)
 {
-    if (!FPopup || !FPopupVisible)
+    if (!m_popup || !m_popupVisible)
         return;
     // Closed, however the steps below end.
-    const auto closed = qScopeGuard([this] { FPopupVisible = false; });
+    const auto closed = qScopeGuard([this] { m_popupVisible = false; });
     qApp->removeEventFilter(this);
     if (QWidget* grabber = QWidget::mouseGrabber())
         grabber->releaseMouse();
@@ -435,7 +436,7 @@ void TJvCustomComboEdit::CloseSteps(bool accept, bool takeFocus)
         TakeFocus();
         DiscardNestedFailure(); // a failure while the field takes the focus back is ignored
     }
-    FEditLocked = false;
+    m_editLocked = false;
     UpdateEditReadOnly();
     update();
     if (unreadable)
@@ -449,12 +450,12 @@ void TJvCustomComboEdit::CloseSteps(bool accept, bool takeFocus)
 
 void TJvCustomComboEdit::PlacePopup(QPoint position)
 {
-    FPopup->ShowAt(position);
+    m_popup->ShowAt(position);
 }
 
 void TJvCustomComboEdit::RemovePopup()
 {
-    FPopup->Conceal();
+    m_popup->Conceal();
 }
 
 bool TJvCustomComboEdit::MayTakePopupValue(const QVariant&)
@@ -464,33 +465,33 @@ bool TJvCustomComboEdit::MayTakePopupValue(const QVariant&)
 
 void TJvCustomComboEdit::TakePopupValue(const QVariant& value)
 {
-    const QString t = ValueText(value, FSeparators);
+    const QString t = ValueText(value, m_separators);
     if (t == text())
         return;
     // The popup is still marked open, so this text change goes to PopupEdited: the value
     // fires Change exactly once, below.
     setText(t);
     setModified(true);
-    FPopupVisible = FPopup && FPopup->isVisible();
+    m_popupVisible = m_popup && m_popup->isVisible();
     FireChange();
 }
 
 void TJvCustomComboEdit::SendToPopup(const QVariant& value)
 {
-    if (FPopup)
-        FPopup->WritePopupValue(value);
+    if (m_popup)
+        m_popup->WritePopupValue(value);
 }
 
 QVariant TJvCustomComboEdit::FetchFromPopup()
 {
-    return FPopup ? FPopup->ReadPopupValue() : QVariant(QString());
+    return m_popup ? m_popup->ReadPopupValue() : QVariant(QString());
 }
 
 void TJvCustomComboEdit::PopupEdited() {}
 
 void TJvCustomComboEdit::TextChanged()
 {
-    if (FPopupVisible)
+    if (m_popupVisible)
         PopupEdited();
     else
         FireChange();
@@ -499,7 +500,7 @@ void TJvCustomComboEdit::TextChanged()
 bool TJvCustomComboEdit::KeyPress(QChar& key)
 {
     const bool enter = key == QChar(13), escape = key == QChar(27);
-    if ((enter || escape) && FPopupVisible) {
+    if ((enter || escape) && m_popupVisible) {
         ClosePopup(enter);
         return false;
     }
@@ -564,7 +565,7 @@ void TJvCustomComboEdit::keyPressEvent(QKeyEvent* event)
 
 void TJvCustomComboEdit::KeyDown(QKeyEvent* event)
 {
-    if (ShortCutFromKeyEvent(event) == FClickKey && FButtonWidth > 0) {
+    if (ShortCutFromKeyEvent(event) == m_clickKey && m_buttonWidth > 0) {
         if (!ReadOnly())
             ButtonClicked();
         event->accept();
@@ -653,7 +654,7 @@ void TJvCustomComboEdit::dropEvent(QDropEvent* event)
 void TJvCustomComboEdit::mousePressEvent(QMouseEvent* event)
 {
     RunGuarded([&] {
-        if (event->button() == Qt::LeftButton && FPopup) {
+        if (event->button() == Qt::LeftButton && m_popup) {
             if (!hasFocus())
                 setFocus(Qt::MouseFocusReason);
             RethrowNestedFailure();
@@ -661,7 +662,7 @@ void TJvCustomComboEdit::mousePressEvent(QMouseEvent* event)
                 event->accept();
                 return;
             }
-            if (FPopupVisible)
+            if (m_popupVisible)
                 ClosePopup(false);
         }
         PressedAfterMouseEntry(true, event->button());
@@ -765,8 +766,8 @@ void TJvCustomComboEdit::focusInEvent(QFocusEvent* event)
     RunGuarded([&] {
         QLineEdit::focusInEvent(event);
         // Coming back to an active window, or from a menu or a box, is no new entry.
-        if (!FEntered) {
-            FEntered = true;
+        if (!m_entered) {
+            m_entered = true;
             FocusEnter(event->reason());
         }
     });
@@ -776,13 +777,13 @@ void TJvCustomComboEdit::focusOutEvent(QFocusEvent* event)
 {
     RunGuardedReportLater([&] {
         QLineEdit::focusOutEvent(event);
-        FMouseEntry = false;
+        m_mouseEntry = false;
         // The focus is on its way elsewhere: the popup closes without its value and without
         // calling the focus back, so that the field is left completely or not at all.
         CloseSteps(false, false);
-        if (FEntered && IsControlFocusChange(event->reason())) {
+        if (m_entered && IsControlFocusChange(event->reason())) {
             FocusExit();
-            FEntered = false;
+            m_entered = false;
         }
     });
 }
@@ -792,8 +793,8 @@ void TJvCustomComboEdit::FocusEnter(Qt::FocusReason reason)
     // A mouse press brought the focus: whether it was on the text itself is known when the
     // press arrives at the field or at its button.
     if (reason == Qt::MouseFocusReason)
-        FMouseEntry = true;
-    else if (FAutoSelect)
+        m_mouseEntry = true;
+    else if (m_autoSelect)
         SelectWholeText();
 }
 
@@ -814,7 +815,7 @@ void TJvCustomComboEdit::changeEvent(QEvent* event)
 {
     QLineEdit::changeEvent(event);
     if (event->type() == QEvent::EnabledChange)
-        FButton->setEnabled(isEnabled());
+        m_button->setEnabled(isEnabled());
     else if (event->type() == QEvent::FontChange)
         NarrowTextArea();
 }
@@ -822,7 +823,7 @@ void TJvCustomComboEdit::changeEvent(QEvent* event)
 bool TJvCustomComboEdit::eventFilter(QObject* watched, QEvent* event)
 {
     // A press on another control of this window closes the popup without taking its value.
-    if (event->type() == QEvent::MouseButtonPress && FPopupVisible && watched->isWidgetType()) {
+    if (event->type() == QEvent::MouseButtonPress && m_popupVisible && watched->isWidgetType()) {
         auto* widget = static_cast<QWidget*>(watched);
         if (widget->window() == window() && widget != this && !isAncestorOf(widget))
             RunGuardedReportLater([this] { ClosePopup(false); });

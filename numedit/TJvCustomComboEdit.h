@@ -37,15 +37,15 @@ class TJvEditButton : public TJvxSpeedButton
 public:
     TJvEditButton(TJvCustomComboEdit* editor, QWidget* parent);
 
-    bool SuppressNextClick() const { return FSuppressNextClick; }
-    void SetSuppressNextClick(bool suppress) { FSuppressNextClick = suppress; }
+    bool SuppressNextClick() const { return m_suppressNextClick; }
+    void SetSuppressNextClick(bool suppress) { m_suppressNextClick = suppress; }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    TJvCustomComboEdit* FEditor;
-    bool FSuppressNextClick = false;
+    TJvCustomComboEdit* m_editor;
+    bool m_suppressNextClick = false;
 };
 
 // The popup window base: a top-level window that is never activated, so the keyboard focus
@@ -57,7 +57,7 @@ class TJvPopupWindow : public QWidget
 public:
     explicit TJvPopupWindow(TJvCustomComboEdit* editor);
 
-    TJvCustomComboEdit* Editor() const { return FEditor; }
+    TJvCustomComboEdit* Editor() const { return m_editor; }
 
     // The popup's current value (none in the base).
     virtual QVariant ReadPopupValue();
@@ -84,9 +84,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    TJvCustomComboEdit* FEditor;
+    TJvCustomComboEdit* m_editor;
     // A left press on the popup's own surface, not on the keys or whatever else it holds.
-    bool FSurfacePressed = false;
+    bool m_surfacePressed = false;
 };
 
 // Text enters the field from the user's hand by three doors only. TypeCharacter takes typed
@@ -105,38 +105,38 @@ public:
 
     bool ReadOnly() const { return GetReadOnly(); }
     void SetReadOnly(bool readOnly);
-    bool DirectInput() const { return FDirectInput; }
+    bool DirectInput() const { return m_directInput; }
     void SetDirectInput(bool directInput);
 
     // The separators the field reads and writes numbers with; the window hands in its locale's.
-    NumberSeparators Separators() const { return FSeparators; }
+    NumberSeparators Separators() const { return m_separators; }
     void SetSeparators(NumberSeparators separators);
 
-    TShortCut ClickKey() const { return FClickKey; }
-    void SetClickKey(TShortCut key) { FClickKey = key; }
-    TPopupAlign PopupAlign() const { return FPopupAlign; }
-    void SetPopupAlign(TPopupAlign align) { FPopupAlign = align; }
+    ShortCutValue ClickKey() const { return m_clickKey; }
+    void SetClickKey(ShortCutValue key) { m_clickKey = key; }
+    TPopupAlign PopupAlign() const { return m_popupAlign; }
+    void SetPopupAlign(TPopupAlign align) { m_popupAlign = align; }
 
-    TGlyphKind GlyphKind() const { return FGlyphKind; }
+    TGlyphKind GlyphKind() const { return m_glyphKind; }
     void SetGlyphKind(TGlyphKind kind);
-    QPixmap Glyph() const { return FButton->Glyph(); }
+    QPixmap Glyph() const { return m_button->Glyph(); }
     void SetGlyph(const QPixmap& glyph);
-    int NumGlyphs() const { return FButton->NumGlyphs(); }
+    int NumGlyphs() const { return m_button->NumGlyphs(); }
     void SetNumGlyphs(int count);
-    int ButtonWidth() const { return FButtonWidth; }
+    int ButtonWidth() const { return m_buttonWidth; }
     void SetButtonWidth(int width);
-    QString ButtonHint() const { return FButton->toolTip(); }
-    void SetButtonHint(const QString& hint) { FButton->setToolTip(hint); }
-    bool AutoSelect() const { return FAutoSelect; }
-    void SetAutoSelect(bool autoSelect) { FAutoSelect = autoSelect; }
+    QString ButtonHint() const { return m_button->toolTip(); }
+    void SetButtonHint(const QString& hint) { m_button->setToolTip(hint); }
+    bool AutoSelect() const { return m_autoSelect; }
+    void SetAutoSelect(bool autoSelect) { m_autoSelect = autoSelect; }
     // Whether the field is entered: from focus enter to a completed focus exit.
-    bool Entered() const { return FEntered; }
+    bool Entered() const { return m_entered; }
     // Draws the button's picture this many times its size (the window's double size).
-    void SetGlyphScale(int scale) { FButton->SetGlyphScale(scale); }
+    void SetGlyphScale(int scale) { m_button->SetGlyphScale(scale); }
 
-    TJvEditButton* Button() const { return FButton; }
-    TJvPopupWindow* Popup() const { return FPopup; }
-    bool PopupVisible() const { return FPopupVisible; }
+    TJvEditButton* Button() const { return m_button; }
+    TJvPopupWindow* Popup() const { return m_popup; }
+    bool PopupVisible() const { return m_popupVisible; }
 
     // Selects the whole text, when text may be typed.
     void SelectWholeText();
@@ -158,7 +158,7 @@ Q_SIGNALS:
     void Change();
 
 protected:
-    // The slots a subclass overrides, in this order.
+    // The operations a subclass overrides.
     // The picture for gkDefault. QPixmap is shared by value, so no one owns or frees it.
     virtual QPixmap DefaultGlyph() const;
     virtual void PlacePopup(QPoint position);
@@ -168,7 +168,7 @@ protected:
     virtual void SendToPopup(const QVariant& value);
     virtual QVariant FetchFromPopup();
     virtual void PopupEdited();
-    virtual bool GetReadOnly() const { return FReadOnly; }
+    virtual bool GetReadOnly() const { return m_readOnly; }
 
     // The character steps of a key press; returns false when the key is consumed. A subclass
     // runs its own steps before and after this one and may replace the key.
@@ -179,7 +179,7 @@ protected:
     // the clipboard text replaces the selection, only while text may be entered.
     virtual void PasteFromClipboard(QClipboard::Mode mode);
     // The text is locked against the user's hand: ReadOnly, DirectInput off, or the popup open.
-    bool TextLocked() const { return ReadOnly() || !FDirectInput || FEditLocked; }
+    bool TextLocked() const { return ReadOnly() || !m_directInput || m_editLocked; }
     // The field is entered (it became the window's focused control) or left. FocusExit raises
     // when the field keeps the focus.
     virtual void FocusEnter(Qt::FocusReason reason);
@@ -187,9 +187,9 @@ protected:
 
     void SetPopup(TJvPopupWindow* popup);
     // While being created, a button width is applied at once.
-    void SetCreating(bool creating) { FCreating = creating; }
+    void SetCreating(bool creating) { m_creating = creating; }
     // Whether this field set its edit control read-only because the popup is open.
-    bool EditLocked() const { return FEditLocked; }
+    bool EditLocked() const { return m_editLocked; }
 
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -238,29 +238,29 @@ private:
     void UpdateEditReadOnly();
     void TakeFocus();
 
-    TJvEditButton* FButton = nullptr;
-    QWidget* FButtonHolder = nullptr;
-    TShortCut FClickKey = ShortCut(vk::Down, scAlt);
-    bool FReadOnly = false;
-    bool FDirectInput = true;
-    bool FPopupVisible = false;
-    bool FEditLocked = false;
-    bool FCreating = true;
-    bool FEntered = false;
-    bool FMouseEntry = false;
-    bool FAutoSelect = true;
-    TPopupAlign FPopupAlign = TPopupAlign::epaRight;
-    NumberSeparators FSeparators;
-    TGlyphKind FGlyphKind = TGlyphKind::gkCustom;
-    int FButtonWidth = 21;
-    int FDefaultGlyphCount = 1;
-    QPointer<TJvPopupWindow> FPopup;
+    TJvEditButton* m_button = nullptr;
+    QWidget* m_buttonHolder = nullptr;
+    ShortCutValue m_clickKey = ShortCut(vk::Down, scAlt);
+    bool m_readOnly = false;
+    bool m_directInput = true;
+    bool m_popupVisible = false;
+    bool m_editLocked = false;
+    bool m_creating = true;
+    bool m_entered = false;
+    bool m_mouseEntry = false;
+    bool m_autoSelect = true;
+    TPopupAlign m_popupAlign = TPopupAlign::epaRight;
+    NumberSeparators m_separators;
+    TGlyphKind m_glyphKind = TGlyphKind::gkCustom;
+    int m_buttonWidth = 21;
+    int m_defaultGlyphCount = 1;
+    QPointer<TJvPopupWindow> m_popup;
 
     friend class TJvEditButton;
     friend class TJvPopupWindow;
 
 protected:
-    void SetDefaultGlyphCount(int count) { FDefaultGlyphCount = count; }
+    void SetDefaultGlyphCount(int count) { m_defaultGlyphCount = count; }
 };
 
 } // namespace kalvo

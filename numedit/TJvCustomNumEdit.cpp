@@ -17,7 +17,7 @@ namespace kalvo {
 
 TJvCustomNumEdit::TJvCustomNumEdit(QWidget* parent) : TJvCustomComboEdit(parent)
 {
-    FDisplayFormat = StandardDisplayFormat();
+    m_displayFormat = StandardDisplayFormat();
     setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     SetDefaultGlyphCount(2);
@@ -33,28 +33,29 @@ TJvCustomNumEdit::~TJvCustomNumEdit() = default;
 template<class F>
 void TJvCustomNumEdit::Formatting(F&& f)
 {
-    const bool was = FFormatting;
-    FFormatting = true;
+    const bool was = m_formatting;
+    m_formatting = true;
     f();
-    FFormatting = was;
+    m_formatting = was;
 }
 
 long double TJvCustomNumEdit::Value()
 {
-    FValue = ReadEditText(text(), FLimits, FDecimalPlaces, Separators()).value_or(FLimits.MinValue);
-    return FValue;
+    m_value =
+        ReadEditText(text(), m_limits, m_decimalPlaces, Separators()).value_or(m_limits.MinValue);
+    return m_value;
 }
 
 void TJvCustomNumEdit::SetValue(long double v)
 {
-    FValue = ClampValue(v, FLimits, false, FDecimalPlaces, Separators());
+    m_value = ClampValue(v, m_limits, false, m_decimalPlaces, Separators());
     RefreshEditText();
     update();
 }
 
 void TJvCustomNumEdit::SetNumberText(const QString& s)
 {
-    FValue = kalvo::ParseEditText(s, FLimits, FDecimalPlaces, Separators());
+    m_value = kalvo::ParseEditText(s, m_limits, m_decimalPlaces, Separators());
     RefreshEditText();
     update();
 }
@@ -66,56 +67,56 @@ void TJvCustomNumEdit::ClearValue()
 
 void TJvCustomNumEdit::SetMinValue(long double value)
 {
-    if (value == FLimits.MinValue)
+    if (value == m_limits.MinValue)
         return;
-    FLimits.MinValue = value;
-    SetValue(FValue);
+    m_limits.MinValue = value;
+    SetValue(m_value);
 }
 
 void TJvCustomNumEdit::SetMaxValue(long double value)
 {
-    if (value == FLimits.MaxValue)
+    if (value == m_limits.MaxValue)
         return;
-    FLimits.MaxValue = value;
-    SetValue(FValue);
+    m_limits.MaxValue = value;
+    SetValue(m_value);
 }
 
 void TJvCustomNumEdit::SetDecimalPlaces(unsigned places)
 {
-    if (places == FDecimalPlaces)
+    if (places == m_decimalPlaces)
         return;
-    FDecimalPlaces = places;
+    m_decimalPlaces = places;
     RefreshEditText();
     update();
 }
 
 void TJvCustomNumEdit::SetBeepOnError(bool beep)
 {
-    if (beep == FBeepOnError)
+    if (beep == m_beepOnError)
         return;
-    FBeepOnError = beep;
+    m_beepOnError = beep;
     ConfigurePopup();
 }
 
 void TJvCustomNumEdit::SetZeroEmpty(bool zeroEmpty)
 {
-    if (zeroEmpty == FZeroEmpty)
+    if (zeroEmpty == m_zeroEmpty)
         return;
-    FZeroEmpty = zeroEmpty;
+    m_zeroEmpty = zeroEmpty;
     RefreshEditText();
 }
 
 void TJvCustomNumEdit::SetFormatOnEditing(bool format)
 {
-    if (format == FFormatOnEditing)
+    if (format == m_formatOnEditing)
         return;
-    FFormatOnEditing = format;
-    const Qt::Alignment horizontal = !format                                    ? Qt::AlignLeft
-                                     : FAlignment == TAlignment::taRightJustify ? Qt::AlignRight
-                                     : FAlignment == TAlignment::taCenter       ? Qt::AlignHCenter
-                                                                                : Qt::AlignLeft;
+    m_formatOnEditing = format;
+    const Qt::Alignment horizontal = !format                                     ? Qt::AlignLeft
+                                     : m_alignment == TAlignment::taRightJustify ? Qt::AlignRight
+                                     : m_alignment == TAlignment::taCenter       ? Qt::AlignHCenter
+                                                                                 : Qt::AlignLeft;
     setAlignment(horizontal | Qt::AlignVCenter);
-    if (!FEditing)
+    if (!m_editing)
         return;
     if (format) {
         GroupWhileEditing();
@@ -127,24 +128,24 @@ void TJvCustomNumEdit::SetFormatOnEditing(bool format)
 
 void TJvCustomNumEdit::SetDisplayFormat(const QString& format)
 {
-    if (format == FDisplayFormat)
+    if (format == m_displayFormat)
         return;
-    FDisplayFormat = format;
+    m_displayFormat = format;
     update();
     RefreshEditText();
 }
 
 void TJvCustomNumEdit::SetAlignment(TAlignment alignment)
 {
-    if (alignment == FAlignment)
+    if (alignment == m_alignment)
         return;
-    FAlignment = alignment;
+    m_alignment = alignment;
     update();
 }
 
 void TJvCustomNumEdit::RefreshEditText()
 {
-    const QString newText = EditText(FValue, FDecimalPlaces, FZeroEmpty, Separators());
+    const QString newText = EditText(m_value, m_decimalPlaces, m_zeroEmpty, Separators());
     if (newText != text()) {
         setText(newText);
         RethrowNestedFailure();
@@ -155,7 +156,7 @@ QString TJvCustomNumEdit::ShownText()
 {
     if (PopupVisible() && Popup())
         return Popup()->PopupDisplayText();
-    return FEditing ? text() : PaintedText();
+    return m_editing ? text() : PaintedText();
 }
 
 QString TJvCustomNumEdit::StandardDisplayFormat() const
@@ -167,12 +168,12 @@ bool TJvCustomNumEdit::IsAcceptableKey(QChar key)
 {
     const qsizetype start = hasSelectedText() ? selectionStart() : cursorPosition();
     const qsizetype end = hasSelectedText() ? selectionEnd() : cursorPosition();
-    return kalvo::IsAcceptableKey(text(), start, end, key, FDecimalPlaces, FLimits, Separators());
+    return kalvo::IsAcceptableKey(text(), start, end, key, m_decimalPlaces, m_limits, Separators());
 }
 
 QString TJvCustomNumEdit::PaintedText()
 {
-    return FormatForDisplay(Value(), FDisplayFormat, Separators());
+    return FormatForDisplay(Value(), m_displayFormat, Separators());
 }
 
 void TJvCustomNumEdit::ConfigurePopup() {}
@@ -185,7 +186,7 @@ void TJvCustomNumEdit::GroupWhileEditing()
         const int selection = hasSelectedText() ? selectionStart() : cursorPosition();
         if (!t.isEmpty() && t != u"-")
             t = NormalizeNumberText(t, Separators());
-        t = GroupIntegerDigits(t, FDisplayFormat.contains(u','), Separators());
+        t = GroupIntegerDigits(t, m_displayFormat.contains(u','), Separators());
         setText(t);
         if (hasFocus())
             setCursorPosition(selection + static_cast<int>(t.size() - oldLength));
@@ -200,15 +201,15 @@ void TJvCustomNumEdit::RevertText()
 
 void TJvCustomNumEdit::ParseEditText()
 {
-    FValue = kalvo::ParseEditText(text(), FLimits, FDecimalPlaces, Separators());
+    m_value = kalvo::ParseEditText(text(), m_limits, m_decimalPlaces, Separators());
 }
 
 void TJvCustomNumEdit::CheckRangeOnExit()
 {
-    if (!FCheckOnExit)
+    if (!m_checkOnExit)
         return;
     const long double read = TextToNumber(NormalizeNumberText(text(), Separators()), Separators());
-    ClampValue(read, FLimits, true, FDecimalPlaces, Separators());
+    ClampValue(read, m_limits, true, m_decimalPlaces, Separators());
 }
 
 QPixmap TJvCustomNumEdit::DefaultGlyph() const
@@ -234,7 +235,7 @@ bool TJvCustomNumEdit::KeyPress(QChar& key)
     if (!TJvCustomComboEdit::KeyPress(key))
         return false;
     if (key >= u' ' && !IsAcceptableKey(key)) {
-        if (FBeepOnError)
+        if (m_beepOnError)
             Beep();
         return false;
     }
@@ -261,9 +262,9 @@ void TJvCustomNumEdit::keyPressEvent(QKeyEvent* event)
 
 void TJvCustomNumEdit::TextChanged()
 {
-    if (FFormatting)
+    if (m_formatting)
         return;
-    if (FFormatOnEditing && FEditing)
+    if (m_formatOnEditing && m_editing)
         GroupWhileEditing();
     TJvCustomComboEdit::TextChanged();
 }
@@ -285,13 +286,13 @@ void TJvCustomNumEdit::PasteFromClipboard(QClipboard::Mode mode)
     // A text grouped otherwise than this locale groups is none either: dropping its separators
     // would silently give another number ("1234.5" from an English source).
     bool ok = IsWellGrouped(pasted, Separators()) &&
-              ReadEditText(candidate, FLimits, FDecimalPlaces, Separators()).has_value();
+              ReadEditText(candidate, m_limits, m_decimalPlaces, Separators()).has_value();
     if (ok) {
         TJvCustomComboEdit::PasteFromClipboard(mode);
-        const auto value = ReadEditText(text(), FLimits, FDecimalPlaces, Separators());
+        const auto value = ReadEditText(text(), m_limits, m_decimalPlaces, Separators());
         ok = value.has_value();
         if (ok) {
-            FValue = *value;
+            m_value = *value;
         } else {
             setText(remembered);
             RethrowNestedFailure();
@@ -301,14 +302,14 @@ void TJvCustomNumEdit::PasteFromClipboard(QClipboard::Mode mode)
         SelectWholeText();
         if (!hasFocus() && isEnabled())
             setFocus(Qt::OtherFocusReason);
-        if (FBeepOnError)
+        if (m_beepOnError)
             Beep();
     }
 }
 
 void TJvCustomNumEdit::SetEditing(bool editing)
 {
-    FEditing = editing;
+    m_editing = editing;
     update();
     Formatting([this] { RefreshEditText(); });
 }
@@ -316,7 +317,7 @@ void TJvCustomNumEdit::SetEditing(bool editing)
 void TJvCustomNumEdit::FocusEnter(Qt::FocusReason reason)
 {
     SetEditing(true);
-    if (FFormatOnEditing)
+    if (m_formatOnEditing)
         GroupWhileEditing();
     TJvCustomComboEdit::FocusEnter(reason);
 }
@@ -347,7 +348,7 @@ void TJvCustomNumEdit::FocusExit()
 void TJvCustomNumEdit::changeEvent(QEvent* event)
 {
     TJvCustomComboEdit::changeEvent(event);
-    if ((event->type() == QEvent::EnabledChange && !FEditing) ||
+    if ((event->type() == QEvent::EnabledChange && !m_editing) ||
         event->type() == QEvent::FontChange)
         update();
 }
@@ -373,7 +374,7 @@ QFont TJvCustomNumEdit::FittingFont(const QString& text, int room) const
 void TJvCustomNumEdit::paintEvent(QPaintEvent* event)
 {
     const bool popupShown = PopupVisible();
-    if (FEditing && !popupShown) {
+    if (m_editing && !popupShown) {
         TJvCustomComboEdit::paintEvent(event);
         return;
     }
@@ -390,7 +391,7 @@ void TJvCustomNumEdit::paintEvent(QPaintEvent* event)
     constexpr int leftMargin = 2; // as the edit control itself leaves
     const QFont font = FittingFont(shown, DisplayTextRoom(area.width(), buttonWidth, leftMargin));
     const QFontMetrics metrics(font);
-    const int x = DisplayTextLeft(FAlignment, popupShown, area.width(), buttonWidth,
+    const int x = DisplayTextLeft(m_alignment, popupShown, area.width(), buttonWidth,
                                   metrics.horizontalAdvance(shown), leftMargin);
     const int baseline = area.top() + (area.height() - metrics.height() + 1) / 2 + metrics.ascent();
 

@@ -24,27 +24,27 @@ public:
     void SetNumberText(const QString& s);
     void ClearValue();
 
-    long double MinValue() const { return FLimits.MinValue; }
+    long double MinValue() const { return m_limits.MinValue; }
     void SetMinValue(long double value);
-    long double MaxValue() const { return FLimits.MaxValue; }
+    long double MaxValue() const { return m_limits.MaxValue; }
     void SetMaxValue(long double value);
-    unsigned DecimalPlaces() const { return FDecimalPlaces; }
+    unsigned DecimalPlaces() const { return m_decimalPlaces; }
     void SetDecimalPlaces(unsigned places);
-    bool BeepOnError() const { return FBeepOnError; }
+    bool BeepOnError() const { return m_beepOnError; }
     void SetBeepOnError(bool beep);
-    bool CheckOnExit() const { return FCheckOnExit; }
-    void SetCheckOnExit(bool check) { FCheckOnExit = check; }
-    bool ZeroEmpty() const { return FZeroEmpty; }
+    bool CheckOnExit() const { return m_checkOnExit; }
+    void SetCheckOnExit(bool check) { m_checkOnExit = check; }
+    bool ZeroEmpty() const { return m_zeroEmpty; }
     void SetZeroEmpty(bool zeroEmpty);
-    bool FormatOnEditing() const { return FFormatOnEditing; }
+    bool FormatOnEditing() const { return m_formatOnEditing; }
     void SetFormatOnEditing(bool format);
-    QString DisplayFormat() const { return FDisplayFormat; }
+    QString DisplayFormat() const { return m_displayFormat; }
     void SetDisplayFormat(const QString& format);
-    TAlignment Alignment() const { return FAlignment; }
+    TAlignment Alignment() const { return m_alignment; }
     void SetAlignment(TAlignment alignment);
 
     // True from focus enter to focus exit: the edit control shows the edit text.
-    bool Editing() const { return FEditing; }
+    bool Editing() const { return m_editing; }
     // The text painted while the field is not being edited.
     QString DisplayText() { return PaintedText(); }
     // What the field shows now: the edit text while it is edited, the calculator's display while
@@ -52,7 +52,7 @@ public:
     QString ShownText();
 
 protected:
-    // The slots of the numeric field, in this order.
+    // The operations the numeric field adds.
     virtual void RefreshEditText();
     virtual QString StandardDisplayFormat() const;
     virtual bool IsAcceptableKey(QChar key);
@@ -83,17 +83,17 @@ private:
     template<class F>
     void Formatting(F&& f);
 
-    long double FValue = 0;
-    TValueLimits FLimits;
-    unsigned FDecimalPlaces = 2;
-    bool FBeepOnError = true;
-    bool FCheckOnExit = false;
-    bool FZeroEmpty = true;
-    bool FFormatOnEditing = false;
-    bool FEditing = false;
-    bool FFormatting = false;
-    QString FDisplayFormat;
-    TAlignment FAlignment = TAlignment::taRightJustify;
+    long double m_value = 0;
+    ValueLimits m_limits;
+    unsigned m_decimalPlaces = 2;
+    bool m_beepOnError = true;
+    bool m_checkOnExit = false;
+    bool m_zeroEmpty = true;
+    bool m_formatOnEditing = false;
+    bool m_editing = false;
+    bool m_formatting = false;
+    QString m_displayFormat;
+    TAlignment m_alignment = TAlignment::taRightJustify;
 };
 
 // Creates the drop-down calculator.

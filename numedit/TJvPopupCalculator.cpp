@@ -38,40 +38,40 @@ TJvPopupCalculator::TJvPopupCalculator(TJvCustomComboEdit* editor) : TJvPopupWin
     resize(OuterSize);
     setAccessibleName(QStringLiteral("Rechner"));
 
-    FPanel = new TJvLocCalculator(this);
-    FPanel->setGeometry(1, 1, OuterSize.width() - 2, OuterSize.height() - 2);
-    FPanel->SetPrecision(15);
-    FPanel->OnDisplayChanged = [this] { RepaintField(); };
-    FPanel->OnResultKey = [this] { CalculatorResult(); };
-    FPanel->OnKeyFailure = [this] { KeyFailed(); };
+    m_panel = new TJvLocCalculator(this);
+    m_panel->setGeometry(1, 1, OuterSize.width() - 2, OuterSize.height() - 2);
+    m_panel->SetPrecision(15);
+    m_panel->OnDisplayChanged = [this] { RepaintField(); };
+    m_panel->OnResultKey = [this] { CalculatorResult(); };
+    m_panel->OnKeyFailure = [this] { KeyFailed(); };
 }
 
 QVariant TJvPopupCalculator::ReadPopupValue()
 {
-    if (FPanel->EntryState() == TCalcEntryState::cesError) {
-        if (FPanel->BeepOnError())
+    if (m_panel->EntryState() == TCalcEntryState::cesError) {
+        if (m_panel->BeepOnError())
             Beep();
         return QVariant(0);
     }
-    FPanel->ShowNumber(FPanel->DisplayValue());
-    return QVariant(FPanel->DisplayValue());
+    m_panel->ShowNumber(m_panel->DisplayValue());
+    return QVariant(m_panel->DisplayValue());
 }
 
 void TJvPopupCalculator::WritePopupValue(const QVariant& value)
 {
-    FPanel->SetSeparators(Editor()->Separators());
-    FPanel->LoadNumber(StartNumber(value, Editor()->Separators()));
+    m_panel->SetSeparators(Editor()->Separators());
+    m_panel->LoadNumber(StartNumber(value, Editor()->Separators()));
 }
 
 QString TJvPopupCalculator::PopupDisplayText() const
 {
-    return FPanel->DisplayText();
+    return m_panel->DisplayText();
 }
 
 void TJvPopupCalculator::KeyPress(QChar key)
 {
     try {
-        FPanel->PressKey(key);
+        m_panel->PressKey(key);
     } catch (...) {
         KeyFailed();
         throw;
@@ -87,9 +87,9 @@ void TJvPopupCalculator::KeyFailed()
 
 void TJvPopupCalculator::CalculatorResult()
 {
-    if (FPanel->EntryState() == TCalcEntryState::cesError)
+    if (m_panel->EntryState() == TCalcEntryState::cesError)
         return;
-    FPanel->ShowNumber(FPanel->DisplayValue());
+    m_panel->ShowNumber(m_panel->DisplayValue());
     EndPopup(true);
 }
 

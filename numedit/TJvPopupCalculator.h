@@ -14,7 +14,7 @@ class TJvPopupCalculator : public TJvPopupWindow
 public:
     explicit TJvPopupCalculator(TJvCustomComboEdit* editor);
 
-    TJvLocCalculator* Panel() const { return FPanel; }
+    TJvLocCalculator* Panel() const { return m_panel; }
 
     QVariant ReadPopupValue() override;
     void WritePopupValue(const QVariant& value) override;
@@ -29,7 +29,7 @@ public:
 private:
     void KeyFailed();
 
-    TJvLocCalculator* FPanel;
+    TJvLocCalculator* m_panel;
 };
 
 TJvPopupWindow* CreatePopupCalculator(TJvCustomComboEdit* field);

@@ -14,25 +14,25 @@ TJvxSpeedButton::TJvxSpeedButton(QWidget* parent) : QAbstractButton(parent)
 
 void TJvxSpeedButton::SetGlyph(const QPixmap& glyph)
 {
-    FGlyph = glyph;
+    m_glyph = glyph;
     update();
 }
 
 void TJvxSpeedButton::SetNumGlyphs(int count)
 {
-    FNumGlyphs = std::clamp(count, 1, 4);
+    m_numGlyphs = std::clamp(count, 1, 4);
     update();
 }
 
 void TJvxSpeedButton::SetGlyphScale(int scale)
 {
-    FGlyphScale = std::max(1, scale);
+    m_glyphScale = std::max(1, scale);
     update();
 }
 
 void TJvxSpeedButton::SetTextColor(const QColor& color)
 {
-    FTextColor = color;
+    m_textColor = color;
     update();
 }
 
@@ -43,16 +43,16 @@ QSize TJvxSpeedButton::sizeHint() const
 
 QPixmap TJvxSpeedButton::CurrentImage() const
 {
-    if (FGlyph.isNull())
+    if (m_glyph.isNull())
         return {};
-    const int width = FGlyph.width() / FNumGlyphs;
+    const int width = m_glyph.width() / m_numGlyphs;
     // Image 1 is the disabled look, image 2 (when there is one) the pressed look.
     int index = 0;
-    if (!isEnabled() && FNumGlyphs > 1)
+    if (!isEnabled() && m_numGlyphs > 1)
         index = 1;
-    else if (isDown() && FNumGlyphs > 2)
+    else if (isDown() && m_numGlyphs > 2)
         index = 2;
-    return FGlyph.copy(index * width, 0, width, FGlyph.height());
+    return m_glyph.copy(index * width, 0, width, m_glyph.height());
 }
 
 void TJvxSpeedButton::paintEvent(QPaintEvent*)
@@ -71,7 +71,7 @@ void TJvxSpeedButton::paintEvent(QPaintEvent*)
     const int shift = isDown() ? 1 : 0;
     const QPixmap image = CurrentImage();
     if (!image.isNull()) {
-        const QSize size = image.size() * FGlyphScale;
+        const QSize size = image.size() * m_glyphScale;
         const QRect target(
             QPoint((width() - size.width()) / 2 + shift, (height() - size.height()) / 2 + shift),
             size);
@@ -79,7 +79,7 @@ void TJvxSpeedButton::paintEvent(QPaintEvent*)
         return;
     }
     if (!text().isEmpty()) {
-        QColor color = FTextColor.isValid() ? FTextColor : palette().color(QPalette::ButtonText);
+        QColor color = m_textColor.isValid() ? m_textColor : palette().color(QPalette::ButtonText);
         if (!isEnabled())
             color = palette().color(QPalette::Disabled, QPalette::ButtonText);
         painter.setPen(color);

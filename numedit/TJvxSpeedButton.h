@@ -16,16 +16,16 @@ class TJvxSpeedButton : public QAbstractButton
 public:
     explicit TJvxSpeedButton(QWidget* parent = nullptr);
 
-    const QPixmap& Glyph() const { return FGlyph; }
+    const QPixmap& Glyph() const { return m_glyph; }
     void SetGlyph(const QPixmap& glyph);
-    int NumGlyphs() const { return FNumGlyphs; }
+    int NumGlyphs() const { return m_numGlyphs; }
     void SetNumGlyphs(int count);
     // The picture is drawn this many times its size.
     void SetGlyphScale(int scale);
 
     // A caption colour of its own; invalid: the palette's button text.
     void SetTextColor(const QColor& color);
-    QColor TextColor() const { return FTextColor; }
+    QColor TextColor() const { return m_textColor; }
 
     QSize sizeHint() const override;
 
@@ -35,10 +35,10 @@ protected:
 private:
     QPixmap CurrentImage() const;
 
-    QPixmap FGlyph;
-    int FNumGlyphs = 1;
-    int FGlyphScale = 1;
-    QColor FTextColor;
+    QPixmap m_glyph;
+    int m_numGlyphs = 1;
+    int m_glyphScale = 1;
+    QColor m_textColor;
 };
 
 } // namespace kalvo

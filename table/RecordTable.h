@@ -13,7 +13,7 @@
 namespace kalvo {
 
 // One computation as the add command takes it from the window.
-struct TTableLine
+struct TableLine
 {
     long double Netto;
     long double Brutto;
@@ -21,33 +21,33 @@ struct TTableLine
     double Satz;
 };
 
-class TRecordTable
+class RecordTable
 {
 public:
     static constexpr int ColumnCount = 4;
-    using TRow = std::array<QString, ColumnCount>;
+    using RowCells = std::array<QString, ColumnCount>;
 
     // One fixed header row, TabellenZeile 1, row count 2, the placeholder line in row 1.
     void SetUp(TCalcState& state, NumberSeparators separators);
     // Writes the line into row TabellenZeile when its net amount is above 0; returns whether it
     // did.
-    bool AddLine(TCalcState& state, const TTableLine& line, NumberSeparators separators);
+    bool AddLine(TCalcState& state, const TableLine& line, NumberSeparators separators);
     // Removes the last line; with one line or none the placeholder line is written again.
     void DeleteLastLine(TCalcState& state, NumberSeparators separators);
     // Back to the placeholder line alone.
     void Clear(TCalcState& state, NumberSeparators separators);
 
     // Rows shown, header included: always the larger of TabellenZeile and 2.
-    int RowCount() const { return static_cast<int>(FRows.size()); }
+    int RowCount() const { return static_cast<int>(m_rows.size()); }
     static constexpr int FixedRows = 1;
-    const QString& Cell(int column, int row) const { return FRows.at(row).at(column); }
+    const QString& Cell(int column, int row) const { return m_rows.at(row).at(column); }
 
 private:
     void SetRowCount(int count);
     void WritePlaceholder(QStringView amountPattern, QStringView ratePattern,
                           NumberSeparators separators);
 
-    std::vector<TRow> FRows;
+    std::vector<RowCells> m_rows;
 };
 
 } // namespace kalvo

@@ -22,10 +22,10 @@ QString Pad(const QString& text, int width)
 
 } // namespace
 
-TPrintLayout TablePrintLayout(const TRecordTable& table, int tabellenZeile, int h,
-                              NumberSeparators separators)
+PrintLayout TablePrintLayout(const RecordTable& table, int tabellenZeile, int h,
+                             NumberSeparators separators)
 {
-    TPrintLayout layout;
+    PrintLayout layout;
     const double s = static_cast<double>(h) / 6777.0;
     layout.S = s;
     const int x = Scaled(600, s);
@@ -61,7 +61,7 @@ TPrintLayout TablePrintLayout(const TRecordTable& table, int tabellenZeile, int 
     return layout;
 }
 
-QString TableClipboardText(const TRecordTable& table, int tabellenZeile)
+QString TableClipboardText(const RecordTable& table, int tabellenZeile)
 {
     QString text;
     for (int r = 0; r < tabellenZeile; ++r) {

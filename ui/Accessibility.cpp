@@ -44,10 +44,10 @@ QAccessible::State OwnFocusOnly(QAccessible::State state, const QWidget* widget)
 }
 
 // The main window: a frame, whose children are the controls a user works with.
-class TFormAccessible : public QAccessibleWidget
+class FormAccessible : public QAccessibleWidget
 {
 public:
-    explicit TFormAccessible(QWidget* form) : QAccessibleWidget(form, QAccessible::Window) {}
+    explicit FormAccessible(QWidget* form) : QAccessibleWidget(form, QAccessible::Window) {}
 
     int childCount() const override { return int(Children().size()); }
     QAccessibleInterface* child(int index) const override
@@ -78,10 +78,10 @@ private:
 };
 
 // The side panel: off the screen while the collapsed window leaves it outside its client area.
-class TPanelAccessible : public QAccessibleWidget
+class PanelAccessible : public QAccessibleWidget
 {
 public:
-    explicit TPanelAccessible(QWidget* panel) : QAccessibleWidget(panel, QAccessible::Pane) {}
+    explicit PanelAccessible(QWidget* panel) : QAccessibleWidget(panel, QAccessible::Pane) {}
 
     QAccessible::State state() const override
     {
@@ -95,18 +95,18 @@ public:
 };
 
 // One tab of a tab bar. The current tab is selected; the focus belongs to the tab bar.
-class TTabAccessible : public QAccessibleInterface, public QAccessibleActionInterface
+class TabAccessible : public QAccessibleInterface, public QAccessibleActionInterface
 {
 public:
-    TTabAccessible(QTabBar* bar, int index) : FBar(bar), FIndex(index) {}
+    TabAccessible(QTabBar* bar, int index) : m_bar(bar), m_index(index) {}
 
-    bool isValid() const override { return FBar && FIndex < FBar->count(); }
+    bool isValid() const override { return m_bar && m_index < m_bar->count(); }
     QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return FBar ? FBar->window()->windowHandle() : nullptr; }
+    QWindow* window() const override { return m_bar ? m_bar->window()->windowHandle() : nullptr; }
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
     QAccessibleInterface* parent() const override
     {
-        return QAccessible::queryAccessibleInterface(FBar.data());
+        return QAccessible::queryAccessibleInterface(m_bar.data());
     }
     QAccessibleInterface* child(int) const override { return nullptr; }
     int childCount() const override { return 0; }
@@ -117,13 +117,14 @@ public:
             return {};
         switch (type) {
         case QAccessible::Name: {
-            const QString name = FBar->accessibleTabName(FIndex);
-            return name.isEmpty() ? WithoutAccessKey(FBar->tabText(FIndex)) : name;
+            const QString name = m_bar->accessibleTabName(m_index);
+            return name.isEmpty() ? WithoutAccessKey(m_bar->tabText(m_index)) : name;
         }
         case QAccessible::Accelerator:
-            return QKeySequence::mnemonic(FBar->tabText(FIndex)).toString(QKeySequence::NativeText);
+            return QKeySequence::mnemonic(m_bar->tabText(m_index))
+                .toString(QKeySequence::NativeText);
         case QAccessible::Description:
-            return FBar->tabToolTip(FIndex);
+            return m_bar->tabToolTip(m_index);
         default:
             return {};
         }
@@ -133,8 +134,8 @@ public:
     {
         if (!isValid())
             return {};
-        const QRect tab = FBar->tabRect(FIndex);
-        return QRect(FBar->mapToGlobal(tab.topLeft()), tab.size());
+        const QRect tab = m_bar->tabRect(m_index);
+        return QRect(m_bar->mapToGlobal(tab.topLeft()), tab.size());
     }
     QAccessible::Role role() const override { return QAccessible::PageTab; }
     QAccessible::State state() const override
@@ -144,13 +145,13 @@ public:
             state.invalid = true;
             return state;
         }
-        state = QAccessible::queryAccessibleInterface(FBar.data())->state();
+        state = QAccessible::queryAccessibleInterface(m_bar.data())->state();
         state.focused = false;
         state.selectable = true;
-        state.selected = FBar->currentIndex() == FIndex;
-        if (!FBar->isTabVisible(FIndex))
+        state.selected = m_bar->currentIndex() == m_index;
+        if (!m_bar->isTabVisible(m_index))
             state.invisible = true;
-        if (!FBar->isTabEnabled(FIndex))
+        if (!m_bar->isTabEnabled(m_index))
             state.disabled = true;
         return state;
     }
@@ -164,25 +165,25 @@ public:
     void doAction(const QString& action) override
     {
         if (isValid() && action == pressAction())
-            FBar->setCurrentIndex(FIndex);
+            m_bar->setCurrentIndex(m_index);
     }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
-    int Index() const { return FIndex; }
+    int Index() const { return m_index; }
 
 private:
-    QPointer<QTabBar> FBar;
-    int FIndex;
+    QPointer<QTabBar> m_bar;
+    int m_index;
 };
 
 // The tab bar: its tabs, then its own child widgets (the scroll buttons).
-class TTabBarAccessible : public QAccessibleWidget
+class TabBarAccessible : public QAccessibleWidget
 {
 public:
-    explicit TTabBarAccessible(QTabBar* bar) : QAccessibleWidget(bar, QAccessible::PageTabList) {}
-    ~TTabBarAccessible()
+    explicit TabBarAccessible(QTabBar* bar) : QAccessibleWidget(bar, QAccessible::PageTabList) {}
+    ~TabBarAccessible()
     {
-        for (QAccessible::Id id : std::as_const(FTabs))
+        for (QAccessible::Id id : std::as_const(m_tabs))
             QAccessible::deleteAccessibleInterface(id);
     }
 
@@ -193,16 +194,16 @@ public:
             return nullptr;
         if (index >= Bar()->count())
             return QAccessibleWidget::child(index - Bar()->count());
-        if (const QAccessible::Id id = FTabs.value(index))
+        if (const QAccessible::Id id = m_tabs.value(index))
             return QAccessible::accessibleInterface(id);
-        auto* tab = new TTabAccessible(Bar(), index);
-        FTabs.insert(index, QAccessible::registerAccessibleInterface(tab));
+        auto* tab = new TabAccessible(Bar(), index);
+        m_tabs.insert(index, QAccessible::registerAccessibleInterface(tab));
         return tab;
     }
     int indexOfChild(const QAccessibleInterface* child) const override
     {
         if (child && child->role() == QAccessible::PageTab && child->parent() == this)
-            return static_cast<const TTabAccessible*>(child)->Index();
+            return static_cast<const TabAccessible*>(child)->Index();
         const int index = QAccessibleWidget::indexOfChild(child);
         return index < 0 ? -1 : Bar()->count() + index;
     }
@@ -222,14 +223,14 @@ public:
 private:
     QTabBar* Bar() const { return static_cast<QTabBar*>(widget()); }
 
-    mutable QHash<int, QAccessible::Id> FTabs;
+    mutable QHash<int, QAccessible::Id> m_tabs;
 };
 
 // The spin button: it never takes the focus, but a screen reader can step the rate with it.
-class TSpinAccessible : public QAccessibleWidget
+class SpinAccessible : public QAccessibleWidget
 {
 public:
-    explicit TSpinAccessible(TSpinButton* spin) : QAccessibleWidget(spin, QAccessible::SpinBox) {}
+    explicit SpinAccessible(SpinArrows* spin) : QAccessibleWidget(spin, QAccessible::SpinBox) {}
 
     QStringList actionNames() const override { return {increaseAction(), decreaseAction()}; }
     void doAction(const QString& action) override
@@ -238,7 +239,7 @@ public:
         if (!up && action != decreaseAction())
             return;
         // Later, so that a message box cannot hold the screen reader's request open.
-        auto* spin = static_cast<TSpinButton*>(widget());
+        auto* spin = static_cast<SpinArrows*>(widget());
         QTimer::singleShot(0, spin, [spin, up] { spin->StepArrow(up); });
     }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
@@ -246,13 +247,13 @@ public:
 
 // A menu item: its caption without the shortcut that the menu shows after a tab; that shortcut
 // (or the action's own) is the item's key binding.
-class TMenuItemAccessible : public QAccessibleInterface, public QAccessibleActionInterface
+class MenuItemAccessible : public QAccessibleInterface, public QAccessibleActionInterface
 {
 public:
-    explicit TMenuItemAccessible(QAction* action) : FAction(action) {}
+    explicit MenuItemAccessible(QAction* action) : m_action(action) {}
 
-    bool isValid() const override { return FAction && Owner(); }
-    QObject* object() const override { return FAction; }
+    bool isValid() const override { return m_action && Owner(); }
+    QObject* object() const override { return m_action; }
     QWindow* window() const override
     {
         QWidget* owner = Owner();
@@ -269,14 +270,14 @@ public:
     }
     QAccessibleInterface* child(int index) const override
     {
-        return index == 0 && FAction->menu()
-                   ? QAccessible::queryAccessibleInterface(FAction->menu())
+        return index == 0 && m_action->menu()
+                   ? QAccessible::queryAccessibleInterface(m_action->menu())
                    : nullptr;
     }
-    int childCount() const override { return FAction->menu() ? 1 : 0; }
+    int childCount() const override { return m_action->menu() ? 1 : 0; }
     int indexOfChild(const QAccessibleInterface* child) const override
     {
-        return child && FAction->menu() && child->object() == FAction->menu() ? 0 : -1;
+        return child && m_action->menu() && child->object() == m_action->menu() ? 0 : -1;
     }
     QString text(QAccessible::Text type) const override
     {
@@ -295,32 +296,32 @@ public:
         QMenu* menu = Owner();
         if (!menu)
             return {};
-        const QRect item = menu->actionGeometry(FAction);
+        const QRect item = menu->actionGeometry(m_action);
         return QRect(menu->mapToGlobal(item.topLeft()), item.size());
     }
     // An on/off item is a check box: Qt's bridge knows no check menu item and does not pass the
     // checkable state on, so the role says it.
     QAccessible::Role role() const override
     {
-        if (FAction->isSeparator())
+        if (m_action->isSeparator())
             return QAccessible::Separator;
-        return FAction->isCheckable() ? QAccessible::CheckBox : QAccessible::MenuItem;
+        return m_action->isCheckable() ? QAccessible::CheckBox : QAccessible::MenuItem;
     }
     QAccessible::State state() const override
     {
         QAccessible::State state;
         QMenu* menu = Owner();
-        if (!menu || !menu->isVisible() || !FAction->isVisible())
+        if (!menu || !menu->isVisible() || !m_action->isVisible())
             state.invisible = true;
-        if (menu && menu->activeAction() == FAction)
+        if (menu && menu->activeAction() == m_action)
             state.focused = true;
-        if (FAction->isSeparator() || !FAction->isEnabled())
+        if (m_action->isSeparator() || !m_action->isEnabled())
             state.disabled = true;
-        if (FAction->isCheckable())
+        if (m_action->isCheckable())
             state.checkable = true;
-        if (FAction->isChecked())
+        if (m_action->isChecked())
             state.checked = true;
-        if (FAction->menu())
+        if (m_action->menu())
             state.hasPopup = true;
         return state;
     }
@@ -332,21 +333,21 @@ public:
 
     QStringList actionNames() const override
     {
-        if (FAction->isSeparator())
+        if (m_action->isSeparator())
             return {};
-        if (FAction->menu())
+        if (m_action->menu())
             return {showMenuAction()};
         return {pressAction()};
     }
     void doAction(const QString& action) override
     {
-        if (!FAction->isEnabled())
+        if (!m_action->isEnabled())
             return;
         if (action == pressAction()) {
-            FAction->trigger();
+            m_action->trigger();
         } else if (action == showMenuAction()) {
             if (QMenu* menu = Owner())
-                menu->setActiveAction(FAction);
+                menu->setActiveAction(m_action);
         }
     }
     // The access key inside the menu, no path, the shortcut: the usual form of a key binding.
@@ -364,30 +365,30 @@ public:
 private:
     QMenu* Owner() const
     {
-        if (!FAction)
+        if (!m_action)
             return nullptr;
-        for (QObject* object : FAction->associatedObjects()) {
+        for (QObject* object : m_action->associatedObjects()) {
             if (auto* menu = qobject_cast<QMenu*>(object))
                 return menu;
         }
         return nullptr;
     }
-    QString Caption() const { return FAction->text().section(u'\t', 0, 0); }
+    QString Caption() const { return m_action->text().section(u'\t', 0, 0); }
     QString ShortCut() const
     {
-        if (!FAction->shortcut().isEmpty())
-            return FAction->shortcut().toString(QKeySequence::NativeText);
-        return FAction->text().section(u'\t', 1);
+        if (!m_action->shortcut().isEmpty())
+            return m_action->shortcut().toString(QKeySequence::NativeText);
+        return m_action->text().section(u'\t', 1);
     }
 
-    QPointer<QAction> FAction;
+    QPointer<QAction> m_action;
 };
 
 // A popup menu: its items are its actions. A menu without a name of its own is the context menu.
-class TMenuAccessible : public QAccessibleWidget
+class MenuAccessible : public QAccessibleWidget
 {
 public:
-    explicit TMenuAccessible(QMenu* menu) : QAccessibleWidget(menu, QAccessible::PopupMenu) {}
+    explicit MenuAccessible(QMenu* menu) : QAccessibleWidget(menu, QAccessible::PopupMenu) {}
 
     int childCount() const override { return int(Menu()->actions().size()); }
     QAccessibleInterface* child(int index) const override
@@ -438,21 +439,21 @@ QAccessibleInterface* FormFactory(const QString&, QObject* object)
     if (auto* action = qobject_cast<QAction*>(object)) {
         for (QObject* associated : action->associatedObjects()) {
             if (qobject_cast<QMenu*>(associated))
-                return new TMenuItemAccessible(action);
+                return new MenuItemAccessible(action);
         }
         return nullptr;
     }
     if (auto* menu = qobject_cast<QMenu*>(object))
-        return new TMenuAccessible(menu);
+        return new MenuAccessible(menu);
     if (auto* form = qobject_cast<TForm1*>(object))
-        return new TFormAccessible(form);
-    if (auto* panel = qobject_cast<TPageControl*>(object))
-        return new TPanelAccessible(panel);
+        return new FormAccessible(form);
+    if (auto* panel = qobject_cast<FixedTabHeightTabWidget*>(object))
+        return new PanelAccessible(panel);
     if (auto* bar = qobject_cast<QTabBar*>(object))
-        return new TTabBarAccessible(bar);
-    if (auto* spin = qobject_cast<TSpinButton*>(object))
-        return new TSpinAccessible(spin);
-    if (auto* image = qobject_cast<TImage*>(object))
+        return new TabBarAccessible(bar);
+    if (auto* spin = qobject_cast<SpinArrows*>(object))
+        return new SpinAccessible(spin);
+    if (auto* image = qobject_cast<PixelArtImage*>(object))
         return new QAccessibleWidget(image, QAccessible::Graphic);
     return nullptr;
 }

@@ -41,7 +41,7 @@ QString Shortened(const QString& message)
 void InstallQtServices(QWidget* mainWindow)
 {
     QPointer<QWidget> window(mainWindow);
-    TAppServices& services = AppServices();
+    ServiceHooks& services = AppServices();
     services.Beep = [] { QApplication::beep(); };
     services.ReportError = [window](const QString& message) {
         ShowBox(window, QMessageBox::Critical, QStringLiteral("Tarvo Mehrwertsteuer"),

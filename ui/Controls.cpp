@@ -10,37 +10,38 @@
 
 namespace kalvo {
 
-// --- TClickDetector -------------------------------------------------------------------------
+// --- ClickDetector -------------------------------------------------------------------------
 
-void TClickDetector::Press(QMouseEvent* event)
+void ClickDetector::Press(QMouseEvent* event)
 {
-    FPressed = event->button() == Qt::LeftButton;
+    m_pressed = event->button() == Qt::LeftButton;
     event->ignore();
 }
 
-bool TClickDetector::Release(const QWidget* widget, QMouseEvent* event)
+bool ClickDetector::Release(const QWidget* widget, QMouseEvent* event)
 {
-    const bool click = FPressed && event->button() == Qt::LeftButton &&
+    const bool click = m_pressed && event->button() == Qt::LeftButton &&
                        widget->rect().contains(event->position().toPoint());
-    FPressed = false;
+    m_pressed = false;
     event->ignore();
     return click;
 }
 
-// --- TLabel ---------------------------------------------------------------------------------
+// --- ClickableLabel
+// ---------------------------------------------------------------------------------
 
-void TLabel::mousePressEvent(QMouseEvent* event)
+void ClickableLabel::mousePressEvent(QMouseEvent* event)
 {
-    FClick.Press(event);
+    m_click.Press(event);
 }
 
-void TLabel::mouseReleaseEvent(QMouseEvent* event)
+void ClickableLabel::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (FClick.Release(this, event))
+    if (m_click.Release(this, event))
         Q_EMIT Click();
 }
 
-void TLabel::mouseDoubleClickEvent(QMouseEvent* event)
+void ClickableLabel::mouseDoubleClickEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton) {
         event->accept();
@@ -50,98 +51,100 @@ void TLabel::mouseDoubleClickEvent(QMouseEvent* event)
     event->ignore();
 }
 
-// --- TShape ---------------------------------------------------------------------------------
+// --- EllipseShape
+// ---------------------------------------------------------------------------------
 
-TShape::TShape(QWidget* parent) : QWidget(parent)
+EllipseShape::EllipseShape(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-void TShape::SetPenWidth(int width)
+void EllipseShape::SetPenWidth(int width)
 {
-    FPenWidth = width;
+    m_penWidth = width;
     update();
 }
 
-void TShape::paintEvent(QPaintEvent*)
+void EllipseShape::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(Qt::black, FPenWidth));
+    p.setPen(QPen(Qt::black, m_penWidth));
     p.setBrush(Qt::white);
-    const qreal inset = FPenWidth / 2.0;
+    const qreal inset = m_penWidth / 2.0;
     p.drawEllipse(QRectF(rect()).adjusted(inset, inset, -inset, -inset));
 }
 
-// --- TImage ---------------------------------------------------------------------------------
+// --- PixelArtImage
+// ---------------------------------------------------------------------------------
 
-TImage::TImage(QWidget* parent) : QWidget(parent) {}
+PixelArtImage::PixelArtImage(QWidget* parent) : QWidget(parent) {}
 
-void TImage::SetPicture(const QImage& picture)
+void PixelArtImage::SetPicture(const QImage& picture)
 {
-    FCanvas = picture;
+    m_canvas = picture;
     update();
 }
 
-void TImage::SetTransparent(bool transparent)
+void PixelArtImage::SetTransparent(bool transparent)
 {
-    FTransparent = transparent;
+    m_transparent = transparent;
     update();
 }
 
-void TImage::paintEvent(QPaintEvent*)
+void PixelArtImage::paintEvent(QPaintEvent*)
 {
-    if (FCanvas.isNull())
+    if (m_canvas.isNull())
         return;
     QPainter p(this);
-    const QPixmap picture = QPixmap::fromImage(FCanvas);
-    DrawPixelArt(p, rect(), FTransparent ? TransparentBitmap(picture) : picture);
+    const QPixmap picture = QPixmap::fromImage(m_canvas);
+    DrawPixelArt(p, rect(), m_transparent ? TransparentBitmap(picture) : picture);
 }
 
-void TImage::mousePressEvent(QMouseEvent* event)
+void PixelArtImage::mousePressEvent(QMouseEvent* event)
 {
-    FClick.Press(event);
+    m_click.Press(event);
 }
 
-void TImage::mouseReleaseEvent(QMouseEvent* event)
+void PixelArtImage::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (FClick.Release(this, event))
+    if (m_click.Release(this, event))
         Q_EMIT Click();
 }
 
-// --- TSpinButton ----------------------------------------------------------------------------
+// --- SpinArrows ----------------------------------------------------------------------------
 
-TSpinButton::TSpinButton(QWidget* parent) : QWidget(parent)
+SpinArrows::SpinArrows(QWidget* parent) : QWidget(parent)
 {
     setFocusPolicy(Qt::NoFocus);
-    FUp = TransparentBitmap(LoadBitmap(u"SPIN_UP"));
-    FDown = TransparentBitmap(LoadBitmap(u"SPIN_DOWN"));
-    connect(&FRepeat, &QTimer::timeout, this, [this] {
-        FRepeat.setInterval(100);
-        if (FPointerOnPressed)
-            Step(FPressed);
+    m_up = TransparentBitmap(LoadBitmap(u"SPIN_UP"));
+    m_down = TransparentBitmap(LoadBitmap(u"SPIN_DOWN"));
+    connect(&m_repeat, &QTimer::timeout, this, [this] {
+        m_repeat.setInterval(100);
+        if (m_pointerOnPressed)
+            Step(m_pressed);
     });
 }
 
-void TSpinButton::SetArrowScale(int scale)
+void SpinArrows::SetArrowScale(int scale)
 {
-    FArrowScale = std::max(1, scale);
+    m_arrowScale = std::max(1, scale);
     update();
 }
 
-TSpinButton::Half TSpinButton::HalfAt(QPoint position) const
+SpinArrows::Half SpinArrows::HalfAt(QPoint position) const
 {
     if (!rect().contains(position))
         return Half::None;
     return position.y() < height() / 2 ? Half::Up : Half::Down;
 }
 
-void TSpinButton::StepArrow(bool up)
+void SpinArrows::StepArrow(bool up)
 {
     Step(up ? Half::Up : Half::Down);
 }
 
-void TSpinButton::Step(Half half)
+void SpinArrows::Step(Half half)
 {
     if (half == Half::Up)
         Q_EMIT UpClick();
@@ -149,43 +152,43 @@ void TSpinButton::Step(Half half)
         Q_EMIT DownClick();
 }
 
-void TSpinButton::mousePressEvent(QMouseEvent* event)
+void SpinArrows::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton) {
         event->ignore();
         return;
     }
-    FPressed = HalfAt(event->position().toPoint());
-    FPointerOnPressed = FPressed != Half::None;
-    FRepeat.start(400);
+    m_pressed = HalfAt(event->position().toPoint());
+    m_pointerOnPressed = m_pressed != Half::None;
+    m_repeat.start(400);
     update();
 }
 
-void TSpinButton::mouseMoveEvent(QMouseEvent* event)
+void SpinArrows::mouseMoveEvent(QMouseEvent* event)
 {
-    const bool on = FPressed != Half::None && HalfAt(event->position().toPoint()) == FPressed;
-    if (on != FPointerOnPressed) {
-        FPointerOnPressed = on;
+    const bool on = m_pressed != Half::None && HalfAt(event->position().toPoint()) == m_pressed;
+    if (on != m_pointerOnPressed) {
+        m_pointerOnPressed = on;
         update();
     }
 }
 
-void TSpinButton::mouseReleaseEvent(QMouseEvent* event)
+void SpinArrows::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton) {
         event->ignore();
         return;
     }
-    FRepeat.stop();
-    const Half pressed = FPressed;
-    FPressed = Half::None;
-    FPointerOnPressed = false;
+    m_repeat.stop();
+    const Half pressed = m_pressed;
+    m_pressed = Half::None;
+    m_pointerOnPressed = false;
     update();
     if (pressed != Half::None && HalfAt(event->position().toPoint()) == pressed)
         Step(pressed);
 }
 
-void TSpinButton::paintEvent(QPaintEvent*)
+void SpinArrows::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     const int h = height() / 2;
@@ -195,11 +198,11 @@ void TSpinButton::paintEvent(QPaintEvent*)
         QStyleOptionButton option;
         option.initFrom(this);
         option.rect = area;
-        const bool down = FPressed == half && FPointerOnPressed;
+        const bool down = m_pressed == half && m_pointerOnPressed;
         option.state |= down ? QStyle::State_Sunken : QStyle::State_Raised;
         style()->drawControl(QStyle::CE_PushButtonBevel, &option, &p, this);
-        const QPixmap& arrow = half == Half::Up ? FUp : FDown;
-        const QSize size = arrow.size() * FArrowScale;
+        const QPixmap& arrow = half == Half::Up ? m_up : m_down;
+        const QSize size = arrow.size() * m_arrowScale;
         const int shift = down ? 1 : 0;
         DrawPixelArt(p,
                      QRect(area.center() - QPoint(size.width() / 2, size.height() / 2) +
@@ -209,9 +212,10 @@ void TSpinButton::paintEvent(QPaintEvent*)
     }
 }
 
-// --- TRateEdit ------------------------------------------------------------------------------
+// --- KeyMappingLineEdit
+// ------------------------------------------------------------------------------
 
-void TRateEdit::keyPressEvent(QKeyEvent* event)
+void KeyMappingLineEdit::keyPressEvent(QKeyEvent* event)
 {
     const bool step = event->key() == Qt::Key_Up || event->key() == Qt::Key_Down;
     if (step && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
@@ -236,36 +240,37 @@ void TRateEdit::keyPressEvent(QKeyEvent* event)
     QLineEdit::keyPressEvent(event);
 }
 
-// --- TPageControl ---------------------------------------------------------------------------
+// --- FixedTabHeightTabWidget
+// ---------------------------------------------------------------------------
 
 namespace {
 
-class TFixedHeightTabBar : public QTabBar
+class FixedHeightTabBar : public QTabBar
 {
 public:
-    explicit TFixedHeightTabBar(TPageControl* control) : FControl(control) {}
+    explicit FixedHeightTabBar(FixedTabHeightTabWidget* control) : m_control(control) {}
 
 protected:
     QSize tabSizeHint(int index) const override
     {
-        return {QTabBar::tabSizeHint(index).width(), FControl->TabHeight()};
+        return {QTabBar::tabSizeHint(index).width(), m_control->TabHeight()};
     }
 
 private:
-    TPageControl* FControl;
+    FixedTabHeightTabWidget* m_control;
 };
 
 // The header row of the grid, drawn in the fixed cells' colour with lines around each cell.
-class TFixedRowHeader : public QHeaderView
+class FixedRowHeader : public QHeaderView
 {
 public:
-    explicit TFixedRowHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+    explicit FixedRowHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
 
 protected:
     void paintSection(QPainter* painter, const QRect& rect, int section) const override
     {
         painter->save();
-        painter->fillRect(rect, TStringGrid::FixedColor);
+        painter->fillRect(rect, TextGridView::FixedColor);
         painter->setPen(Qt::gray);
         painter->drawRect(rect.adjusted(0, 0, -1, -1));
         painter->setPen(Qt::black);
@@ -278,7 +283,7 @@ protected:
 
 // A cell's text two pixels from its left edge, cut at its right edge: the narrow default columns
 // show as much of an amount as fits, and a wider column shows all of it.
-class TGridCellDelegate : public QStyledItemDelegate
+class GridCellDelegate : public QStyledItemDelegate
 {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -303,53 +308,54 @@ protected:
 
 } // namespace
 
-TPageControl::TPageControl(QWidget* parent) : QTabWidget(parent)
+FixedTabHeightTabWidget::FixedTabHeightTabWidget(QWidget* parent) : QTabWidget(parent)
 {
-    auto* bar = new TFixedHeightTabBar(this);
+    auto* bar = new FixedHeightTabBar(this);
     bar->setExpanding(false);
     bar->setDrawBase(false);
     setTabBar(bar);
     setTabPosition(QTabWidget::South);
 }
 
-void TPageControl::SetTabHeight(int height)
+void FixedTabHeightTabWidget::SetTabHeight(int height)
 {
-    FTabHeight = height;
+    m_tabHeight = height;
     // Setting a tab's text makes the tab bar ask for its tabs' sizes again.
     for (int i = 0; i < count(); ++i)
         tabBar()->setTabText(i, tabBar()->tabText(i));
 }
 
-// --- TCurrentWhileFocused -------------------------------------------------------------------
+// --- CurrentWhileFocused -------------------------------------------------------------------
 
-void TCurrentWhileFocused::FocusOut(QAbstractItemView* view)
+void CurrentWhileFocused::FocusOut(QAbstractItemView* view)
 {
-    FCurrent = view->currentIndex();
-    if (FCurrent.isValid() && view->selectionModel())
+    m_current = view->currentIndex();
+    if (m_current.isValid() && view->selectionModel())
         view->selectionModel()->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
 }
 
-void TCurrentWhileFocused::FocusIn(QAbstractItemView* view)
+void CurrentWhileFocused::FocusIn(QAbstractItemView* view)
 {
-    if (FCurrent.isValid() && !view->currentIndex().isValid() && view->selectionModel()) {
+    if (m_current.isValid() && !view->currentIndex().isValid() && view->selectionModel()) {
         const bool scrolls = view->hasAutoScroll();
         view->setAutoScroll(false);
-        view->selectionModel()->setCurrentIndex(FCurrent, QItemSelectionModel::NoUpdate);
+        view->selectionModel()->setCurrentIndex(m_current, QItemSelectionModel::NoUpdate);
         view->setAutoScroll(scrolls);
     }
-    FCurrent = QPersistentModelIndex();
+    m_current = QPersistentModelIndex();
 }
 
-// --- TListBox -------------------------------------------------------------------------------
+// --- ClickingListWidget
+// -------------------------------------------------------------------------------
 
-void TListBox::mouseReleaseEvent(QMouseEvent* event)
+void ClickingListWidget::mouseReleaseEvent(QMouseEvent* event)
 {
     QListWidget::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton && itemAt(event->position().toPoint()))
         Q_EMIT Click();
 }
 
-void TListBox::keyPressEvent(QKeyEvent* event)
+void ClickingListWidget::keyPressEvent(QKeyEvent* event)
 {
     const int before = currentRow();
     QListWidget::keyPressEvent(event);
@@ -357,71 +363,71 @@ void TListBox::keyPressEvent(QKeyEvent* event)
         Q_EMIT Click();
 }
 
-void TListBox::focusInEvent(QFocusEvent* event)
+void ClickingListWidget::focusInEvent(QFocusEvent* event)
 {
-    FCurrent.FocusIn(this);
+    m_current.FocusIn(this);
     QListWidget::focusInEvent(event);
 }
 
-void TListBox::focusOutEvent(QFocusEvent* event)
+void ClickingListWidget::focusOutEvent(QFocusEvent* event)
 {
     QListWidget::focusOutEvent(event);
-    FCurrent.FocusOut(this);
+    m_current.FocusOut(this);
 }
 
-// --- TRecordTableModel ----------------------------------------------------------------------
+// --- RecordTableModel ----------------------------------------------------------------------
 
-TRecordTableModel::TRecordTableModel(const TRecordTable& table, QObject* parent)
-    : QAbstractTableModel(parent), FTable(table)
+RecordTableModel::RecordTableModel(const RecordTable& table, QObject* parent)
+    : QAbstractTableModel(parent), m_table(table)
 {}
 
-void TRecordTableModel::Refresh()
+void RecordTableModel::Refresh()
 {
-    const int rows = std::max(0, FTable.RowCount() - TRecordTable::FixedRows);
-    if (rows > FShownRows) {
-        beginInsertRows({}, FShownRows, rows - 1);
-        FShownRows = rows;
+    const int rows = std::max(0, m_table.RowCount() - RecordTable::FixedRows);
+    if (rows > m_shownRows) {
+        beginInsertRows({}, m_shownRows, rows - 1);
+        m_shownRows = rows;
         endInsertRows();
-    } else if (rows < FShownRows) {
-        beginRemoveRows({}, rows, FShownRows - 1);
-        FShownRows = rows;
+    } else if (rows < m_shownRows) {
+        beginRemoveRows({}, rows, m_shownRows - 1);
+        m_shownRows = rows;
         endRemoveRows();
     }
     if (rows > 0)
-        Q_EMIT dataChanged(index(0, 0), index(rows - 1, TRecordTable::ColumnCount - 1));
-    Q_EMIT headerDataChanged(Qt::Horizontal, 0, TRecordTable::ColumnCount - 1);
+        Q_EMIT dataChanged(index(0, 0), index(rows - 1, RecordTable::ColumnCount - 1));
+    Q_EMIT headerDataChanged(Qt::Horizontal, 0, RecordTable::ColumnCount - 1);
 }
 
-int TRecordTableModel::rowCount(const QModelIndex& parent) const
+int RecordTableModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : FShownRows;
+    return parent.isValid() ? 0 : m_shownRows;
 }
 
-int TRecordTableModel::columnCount(const QModelIndex& parent) const
+int RecordTableModel::columnCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : TRecordTable::ColumnCount;
+    return parent.isValid() ? 0 : RecordTable::ColumnCount;
 }
 
-QVariant TRecordTableModel::data(const QModelIndex& index, int role) const
+QVariant RecordTableModel::data(const QModelIndex& index, int role) const
 {
-    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= FShownRows)
+    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= m_shownRows)
         return {};
-    return FTable.Cell(index.column(), index.row() + TRecordTable::FixedRows);
+    return m_table.Cell(index.column(), index.row() + RecordTable::FixedRows);
 }
 
-QVariant TRecordTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+QVariant RecordTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (role != Qt::DisplayRole || orientation != Qt::Horizontal || section < 0 ||
-        section >= TRecordTable::ColumnCount || FTable.RowCount() == 0)
+        section >= RecordTable::ColumnCount || m_table.RowCount() == 0)
         return {};
-    return FTable.Cell(section, 0);
+    return m_table.Cell(section, 0);
 }
 
-// --- TStringGrid ----------------------------------------------------------------------------
+// --- TextGridView ----------------------------------------------------------------------------
 
-TStringGrid::TStringGrid(QWidget* parent) : QTableView(parent)
+TextGridView::TextGridView(QWidget* parent) : QTableView(parent)
 {
-    setHorizontalHeader(new TFixedRowHeader(this));
+    setHorizontalHeader(new FixedRowHeader(this));
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
@@ -435,27 +441,27 @@ TStringGrid::TStringGrid(QWidget* parent) : QTableView(parent)
     setTabKeyNavigation(true);
     setWordWrap(false);
     setTextElideMode(Qt::ElideNone);
-    setItemDelegate(new TGridCellDelegate(this));
+    setItemDelegate(new GridCellDelegate(this));
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
 }
 
-void TStringGrid::SetDefaultRowHeight(int height)
+void TextGridView::SetDefaultRowHeight(int height)
 {
-    FDefaultRowHeight = height;
+    m_defaultRowHeight = height;
     verticalHeader()->setDefaultSectionSize(height);
     horizontalHeader()->setFixedHeight(height);
 }
 
-void TStringGrid::SetDefaultColWidth(int width)
+void TextGridView::SetDefaultColWidth(int width)
 {
-    FDefaultColWidth = width;
+    m_defaultColWidth = width;
     horizontalHeader()->setDefaultSectionSize(width);
     for (int c = 0; c < horizontalHeader()->count(); ++c)
         horizontalHeader()->resizeSection(c, width);
 }
 
-void TStringGrid::keyPressEvent(QKeyEvent* event)
+void TextGridView::keyPressEvent(QKeyEvent* event)
 {
     const bool tab = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
     if (tab && (event->modifiers() & Qt::ControlModifier)) {
@@ -468,19 +474,19 @@ void TStringGrid::keyPressEvent(QKeyEvent* event)
     QTableView::keyPressEvent(event);
 }
 
-void TStringGrid::focusInEvent(QFocusEvent* event)
+void TextGridView::focusInEvent(QFocusEvent* event)
 {
-    FCurrent.FocusIn(this);
+    m_current.FocusIn(this);
     QTableView::focusInEvent(event);
 }
 
-void TStringGrid::focusOutEvent(QFocusEvent* event)
+void TextGridView::focusOutEvent(QFocusEvent* event)
 {
     QTableView::focusOutEvent(event);
-    FCurrent.FocusOut(this);
+    m_current.FocusOut(this);
 }
 
-QString TStringGrid::CellText(int column, int row) const
+QString TextGridView::CellText(int column, int row) const
 {
     if (row == 0)
         return model()->headerData(column, Qt::Horizontal).toString();

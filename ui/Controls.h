@@ -21,18 +21,18 @@ namespace kalvo {
 
 // Turns a left press and a release over the widget into a click. The events themselves go on
 // to the parent (the window's context menu and double click).
-class TClickDetector
+class ClickDetector
 {
 public:
     void Press(QMouseEvent* event);
     bool Release(const QWidget* widget, QMouseEvent* event);
 
 private:
-    bool FPressed = false;
+    bool m_pressed = false;
 };
 
 // A label that reports clicks and double clicks.
-class TLabel : public QLabel
+class ClickableLabel : public QLabel
 {
     Q_OBJECT
 
@@ -49,36 +49,36 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
-    TClickDetector FClick;
+    ClickDetector m_click;
 };
 
 // An ellipse filling its box: outline and fill colour.
-class TShape : public QWidget
+class EllipseShape : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit TShape(QWidget* parent = nullptr);
+    explicit EllipseShape(QWidget* parent = nullptr);
     void SetPenWidth(int width);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    int FPenWidth = 2;
+    int m_penWidth = 2;
 };
 
 // A picture stretched to the control's box. With Transparent, every pixel of the colour of the
 // picture's bottom-left pixel lets the background show through.
-class TImage : public QWidget
+class PixelArtImage : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit TImage(QWidget* parent = nullptr);
+    explicit PixelArtImage(QWidget* parent = nullptr);
 
     // The drawing surface the picture is drawn on.
-    QImage& Canvas() { return FCanvas; }
+    QImage& Canvas() { return m_canvas; }
     void SetPicture(const QImage& picture);
     void SetTransparent(bool transparent);
 
@@ -91,20 +91,20 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    QImage FCanvas;
-    bool FTransparent = false;
-    TClickDetector FClick;
+    QImage m_canvas;
+    bool m_transparent = false;
+    ClickDetector m_click;
 };
 
 // Two stacked arrows that never take the focus. An arrow steps when the mouse button is released
 // over it, and while it is held down on it also 400 ms after the press and every 100 ms after
 // that; dragged off the arrow, it holds still until the pointer comes back.
-class TSpinButton : public QWidget
+class SpinArrows : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit TSpinButton(QWidget* parent = nullptr);
+    explicit SpinArrows(QWidget* parent = nullptr);
     void SetArrowScale(int scale);
     // Runs an arrow's action as a click on it does.
     void StepArrow(bool up);
@@ -129,16 +129,16 @@ private:
     Half HalfAt(QPoint position) const;
     void Step(Half half);
 
-    Half FPressed = Half::None;
-    bool FPointerOnPressed = false; // the pointer is over the pressed arrow
-    QTimer FRepeat;
-    QPixmap FUp, FDown;
-    int FArrowScale = 1;
+    Half m_pressed = Half::None;
+    bool m_pointerOnPressed = false; // the pointer is over the pressed arrow
+    QTimer m_repeat;
+    QPixmap m_up, m_down;
+    int m_arrowScale = 1;
 };
 
 // The rate field: its key presses may be replaced before they are typed. Up and Down step the
 // rate as the spin button's arrows do, once per key press (held keys repeat).
-class TRateEdit : public QLineEdit
+class KeyMappingLineEdit : public QLineEdit
 {
     Q_OBJECT
 
@@ -155,34 +155,34 @@ protected:
 };
 
 // A tab control whose tabs keep a set height.
-class TPageControl : public QTabWidget
+class FixedTabHeightTabWidget : public QTabWidget
 {
     Q_OBJECT
 
 public:
-    explicit TPageControl(QWidget* parent = nullptr);
-    int TabHeight() const { return FTabHeight; }
+    explicit FixedTabHeightTabWidget(QWidget* parent = nullptr);
+    int TabHeight() const { return m_tabHeight; }
     void SetTabHeight(int height);
 
 private:
-    int FTabHeight = 20;
+    int m_tabHeight = 20;
 };
 
 // An item view keeps its current item only while it has the focus: otherwise that item would
 // report itself focused to a screen reader beside the control that really has the focus. The item
 // comes back, without scrolling, when the focus returns.
-class TCurrentWhileFocused
+class CurrentWhileFocused
 {
 public:
     void FocusOut(QAbstractItemView* view);
     void FocusIn(QAbstractItemView* view);
 
 private:
-    QPersistentModelIndex FCurrent;
+    QPersistentModelIndex m_current;
 };
 
 // A list box whose click notification also fires when the selection moves with the keyboard.
-class TListBox : public QListWidget
+class ClickingListWidget : public QListWidget
 {
     Q_OBJECT
 
@@ -199,16 +199,16 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    TCurrentWhileFocused FCurrent;
+    CurrentWhileFocused m_current;
 };
 
 // The record table as the grid shows it: row 0 is the fixed header row.
-class TRecordTableModel : public QAbstractTableModel
+class RecordTableModel : public QAbstractTableModel
 {
     Q_OBJECT
 
 public:
-    explicit TRecordTableModel(const TRecordTable& table, QObject* parent = nullptr);
+    explicit RecordTableModel(const RecordTable& table, QObject* parent = nullptr);
     // Call after every change of the table. Rows are inserted and removed, never reset, so that
     // the columns keep the widths the user gave them.
     void Refresh();
@@ -219,22 +219,22 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
-    const TRecordTable& FTable;
-    int FShownRows = 0; // the rows below the header that the views know of
+    const RecordTable& m_table;
+    int m_shownRows = 0; // the rows below the header that the views know of
 };
 
 // The grid of text cells: lines between all cells, whole-row selection, no editing, columns the
 // user may widen, a fixed header row in its own colour.
-class TStringGrid : public QTableView
+class TextGridView : public QTableView
 {
     Q_OBJECT
 
 public:
-    explicit TStringGrid(QWidget* parent = nullptr);
+    explicit TextGridView(QWidget* parent = nullptr);
 
-    int DefaultRowHeight() const { return FDefaultRowHeight; }
+    int DefaultRowHeight() const { return m_defaultRowHeight; }
     void SetDefaultRowHeight(int height);
-    int DefaultColWidth() const { return FDefaultColWidth; }
+    int DefaultColWidth() const { return m_defaultColWidth; }
     // Gives every column this width, also one the user widened.
     void SetDefaultColWidth(int width);
     QString CellText(int column, int row) const;
@@ -248,9 +248,9 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    TCurrentWhileFocused FCurrent;
-    int FDefaultRowHeight = 24;
-    int FDefaultColWidth = 64;
+    CurrentWhileFocused m_current;
+    int m_defaultRowHeight = 24;
+    int m_defaultColWidth = 64;
 };
 
 } // namespace kalvo

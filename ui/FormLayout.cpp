@@ -12,12 +12,12 @@ namespace {
 // Character heights at 96 dpi: 7 pt = 9 px, 8 pt = 11 px, 10 pt = 13 px, 12 pt = 16 px.
 constexpr int Pt7 = 9, Pt8 = 11, Pt10 = 13, Pt12 = 16;
 
-constexpr std::array<TLayoutEntry, 27> Layout{{
-    {u"Label1", {127, 10, 19, 19}, u"Tahoma", Pt12, true, false, TAutoSize::KeepLeft},
-    {u"Label2", {12, 42, 33, 16}, u"Arial", Pt10, true, false, TAutoSize::KeepRight},
-    {u"Label3", {6, 72, 39, 16}, u"Arial", Pt10, true, false, TAutoSize::KeepRight},
+constexpr std::array<LayoutEntry, 27> Layout{{
+    {u"Label1", {127, 10, 19, 19}, u"Tahoma", Pt12, true, false, AutoSizing::KeepLeft},
+    {u"Label2", {12, 42, 33, 16}, u"Arial", Pt10, true, false, AutoSizing::KeepRight},
+    {u"Label3", {6, 72, 39, 16}, u"Arial", Pt10, true, false, AutoSizing::KeepRight},
     {u"L2", {170, 72, 34, 16}, u"Arial", Pt10, true},
-    {u"Label5", {7, 102, 38, 16}, u"Arial", Pt10, true, false, TAutoSize::KeepRight},
+    {u"Label5", {7, 102, 38, 16}, u"Arial", Pt10, true, false, AutoSizing::KeepRight},
     {u"L1", {170, 42, 34, 16}, u"Arial", Pt10, true},
     {u"L3", {170, 102, 34, 16}, u"Arial", Pt10, true},
     {u"Shape1", {2, 7, 49, 25}, u"", 0},
@@ -31,7 +31,7 @@ constexpr std::array<TLayoutEntry, 27> Layout{{
     {u"Edit5", {10, 164, 335, 29}, u"", Pt10},
     {u"PageControl1", {208, 1, 139, 129}, u"Arial", Pt8},
     {u"Tabelle", {0, 0, 131, 101}, u"Arial", Pt7},
-    {u"Label7", {4, -2, 122, 14}, u"Arial", Pt8, true, false, TAutoSize::KeepCentre},
+    {u"Label7", {4, -2, 122, 14}, u"Arial", Pt8, true, false, AutoSizing::KeepCentre},
     {u"ListBox1", {2, 16, 127, 73}, u"Arial", Pt8},
     {u"Label4", {2, 0, 130, 43}, u"Arial", Pt8},
     {u"Label6", {-2, 40, 137, 13}, u"Arial", Pt8, false, true},
@@ -45,14 +45,14 @@ constexpr std::array<TLayoutEntry, 27> Layout{{
 
 } // namespace
 
-std::span<const TLayoutEntry> FormLayout()
+std::span<const LayoutEntry> FormLayout()
 {
     return Layout;
 }
 
 void ApplyFormLayout(QWidget* root, int factor)
 {
-    for (const TLayoutEntry& entry : Layout) {
+    for (const LayoutEntry& entry : Layout) {
         QWidget* widget = entry.Name == root->objectName()
                               ? root
                               : root->findChild<QWidget*>(entry.Name.toString());
@@ -69,11 +69,11 @@ void ApplyFormLayout(QWidget* root, int factor)
             widget->setFont(font);
         }
         if (const auto* label = qobject_cast<const QLabel*>(widget);
-            label && entry.AutoSize != TAutoSize::None) {
+            label && entry.AutoSize != AutoSizing::None) {
             const int width = label->fontMetrics().horizontalAdvance(label->text()) + 1;
-            if (entry.AutoSize == TAutoSize::KeepRight)
+            if (entry.AutoSize == AutoSizing::KeepRight)
                 rect.setLeft(rect.right() + 1 - width);
-            else if (entry.AutoSize == TAutoSize::KeepCentre)
+            else if (entry.AutoSize == AutoSizing::KeepCentre)
                 rect = QRect(rect.center().x() - width / 2, rect.top(), width, rect.height());
             else
                 rect.setWidth(width);

@@ -12,7 +12,7 @@ class QWidget;
 namespace kalvo {
 
 // Labels sized to their text keep one edge (or their centre) where the table puts it.
-enum class TAutoSize
+enum class AutoSizing
 {
     None,
     KeepLeft,
@@ -20,7 +20,7 @@ enum class TAutoSize
     KeepCentre,
 };
 
-struct TLayoutEntry
+struct LayoutEntry
 {
     QStringView Name;
     QRect Rect;
@@ -28,10 +28,10 @@ struct TLayoutEntry
     int FontPixels;         // 0: the font is not set here
     bool Bold = false;
     bool Underline = false;
-    TAutoSize AutoSize = TAutoSize::None;
+    AutoSizing AutoSize = AutoSizing::None;
 };
 
-std::span<const TLayoutEntry> FormLayout();
+std::span<const LayoutEntry> FormLayout();
 
 // Gives each control of the table (found by its object name below root) its rectangle and font
 // times factor.

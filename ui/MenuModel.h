@@ -12,29 +12,29 @@
 
 namespace kalvo {
 
-class TPopupMenu : public QMenu
+class ItemTableMenu : public QMenu
 {
     Q_OBJECT
 
 public:
-    TPopupMenu(QStringView name, std::span<const TMenuItemSpec> items, QWidget* parent);
+    ItemTableMenu(QStringView name, std::span<const MenuItemSpec> items, QWidget* parent);
 
-    std::span<const TMenuItemSpec> Items() const { return FItems; }
+    std::span<const MenuItemSpec> Items() const { return m_items; }
     QAction* Item(QStringView name) const;
-    QAction* ItemAt(int index) const { return FActions[static_cast<std::size_t>(index)]; }
+    QAction* ItemAt(int index) const { return m_actions[static_cast<std::size_t>(index)]; }
 
     // The first item, depth first and hidden ones included, that carries shortCut; -1 if none.
-    int FindShortCut(TShortCut shortCut) const { return FindShortCutItem(FItems, shortCut); }
+    int FindShortCut(ShortCutValue shortCut) const { return FindShortCutItem(m_items, shortCut); }
     // Whether the item and the submenu that holds it are enabled.
     bool ItemUsable(int index) const;
 
     // Runs when an item is chosen, by mouse, menu key or shortcut.
-    std::function<void(const TMenuItemSpec& item)> OnItemClick;
+    std::function<void(const MenuItemSpec& item)> OnItemClick;
 
 private:
-    std::span<const TMenuItemSpec> FItems;
-    std::vector<QAction*> FActions;
-    std::vector<QMenu*> FSubmenus; // the submenu of each item (nullptr at top level)
+    std::span<const MenuItemSpec> m_items;
+    std::vector<QAction*> m_actions;
+    std::vector<QMenu*> m_submenus; // the submenu of each item (nullptr at top level)
 };
 
 } // namespace kalvo

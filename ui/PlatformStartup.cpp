@@ -77,7 +77,7 @@ void StartupMessageHandler(QtMsgType type, const QMessageLogContext& context,
 
 } // namespace
 
-QString PlatformFailureReason(const TPlatformEnvironment& environment)
+QString PlatformFailureReason(const PlatformEnvironment& environment)
 {
     const QString missingWayland =
         QStringLiteral("Qt fehlt das Plugin für Wayland (Paket qt6-wayland).");
@@ -96,9 +96,9 @@ QString PlatformFailureReason(const TPlatformEnvironment& environment)
     return QStringLiteral("Qt kann die Anzeige nicht benutzen.");
 }
 
-TPlatformEnvironment CurrentPlatformEnvironment(int argc, char** argv)
+PlatformEnvironment CurrentPlatformEnvironment(int argc, char** argv)
 {
-    TPlatformEnvironment environment;
+    PlatformEnvironment environment;
     environment.Requested = QString::fromLocal8Bit(qgetenv("QT_QPA_PLATFORM"));
     for (int i = 1; i + 1 < argc; ++i) {
         const QByteArray arg(argv[i]);

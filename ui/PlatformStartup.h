@@ -7,7 +7,7 @@
 
 namespace kalvo {
 
-struct TPlatformEnvironment
+struct PlatformEnvironment
 {
     QString Requested; // the platform asked for (-platform, QT_QPA_PLATFORM); empty: Qt's choice
     bool WaylandDisplay = false; // WAYLAND_DISPLAY or WAYLAND_SOCKET is set
@@ -16,10 +16,10 @@ struct TPlatformEnvironment
 };
 
 // Why the window system cannot be used, as the user should read it.
-QString PlatformFailureReason(const TPlatformEnvironment& environment);
+QString PlatformFailureReason(const PlatformEnvironment& environment);
 
 // This process's environment.
-TPlatformEnvironment CurrentPlatformEnvironment(int argc, char** argv);
+PlatformEnvironment CurrentPlatformEnvironment(int argc, char** argv);
 
 // From BeginPlatformStartup (before the application object) to EndPlatformStartup (after it), a
 // fatal failure of Qt ends the program with the reason on stderr and in the journal.

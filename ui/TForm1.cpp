@@ -29,11 +29,6 @@ namespace {
 constexpr int CollapsedWidth = 207; // the right edge of SpeedButton1
 constexpr int ClientHeight = 131;   // its bottom edge
 
-QString S(QStringView s)
-{
-    return s.toString();
-}
-
 template<class W>
 W* Create(QWidget* parent, QStringView name, const QString& accessibleName)
 {
@@ -44,10 +39,10 @@ W* Create(QWidget* parent, QStringView name, const QString& accessibleName)
 }
 
 // A label reads as the text it shows; what that text means is its description.
-TLabel* CreateLabel(QWidget* parent, QStringView name, const QString& text,
-                    const QString& description, Qt::Alignment alignment)
+ClickableLabel* CreateLabel(QWidget* parent, QStringView name, const QString& text,
+                            const QString& description, Qt::Alignment alignment)
 {
-    auto* label = Create<TLabel>(parent, name, QString());
+    auto* label = Create<ClickableLabel>(parent, name, QString());
     label->setAccessibleDescription(description);
     label->setText(text);
     label->setAlignment(alignment);
@@ -87,7 +82,7 @@ TForm1::~TForm1()
     qApp->removeEventFilter(this);
     // The window is going away, not being closed: no settings are written. The grid goes
     // first, while the table it shows still exists.
-    FDestroying = true;
+    m_destroying = true;
     delete PageControl1;
 }
 
@@ -96,17 +91,17 @@ void TForm1::ReadLocaleSeparators()
     // The user's locale (QLocale::system() unless the default was set).
     const QLocale locale;
     const QString decimal = locale.decimalPoint(), group = locale.groupSeparator();
-    FSeparators = {decimal.isEmpty() ? QChar(u'.') : decimal[0],
-                   group.isEmpty() ? QChar(u',') : group[0]};
+    m_separators = {decimal.isEmpty() ? QChar(u'.') : decimal[0],
+                    group.isEmpty() ? QChar(u',') : group[0]};
     for (TJvCalcEdit* field : {Edit1, Edit3, Edit4})
-        field->SetSeparators(FSeparators);
+        field->SetSeparators(m_separators);
     ShowRateList();
 }
 
 void TForm1::ShowRateList()
 {
     for (int row = 0; row < StateCount; ++row)
-        ListBox1->item(row)->setText(FRates.ListText(row, FSeparators));
+        ListBox1->item(row)->setText(m_rates.ListText(row, m_separators));
 }
 
 // --- Creation -------------------------------------------------------------------------------
@@ -127,7 +122,7 @@ void TForm1::CreateControls()
                      centred);
     L3 = CreateLabel(this, u"L3", QStringLiteral("DEM"),
                      QStringLiteral("Währung des Bruttobetrags"), centred);
-    Shape1 = Create<TShape>(this, u"Shape1", QStringLiteral("Staatskennzeichen"));
+    Shape1 = Create<EllipseShape>(this, u"Shape1", QStringLiteral("Staatskennzeichen"));
     HideFromScreenReaders(Shape1); // the letter code on top of it says it all
     oval = CreateLabel(this, u"oval", QStringLiteral("D"), QStringLiteral("Staatskennzeichen"),
                        centred);
@@ -141,7 +136,7 @@ void TForm1::CreateControls()
                                            QStringLiteral("Seitenteil ein- und ausblenden"));
     SpeedButton1->setText(QStringLiteral(">"));
     SpeedButton1->SetTextColor(Qt::black);
-    ggg = Create<TImage>(this, u"ggg", QStringLiteral("Flagge"));
+    ggg = Create<PixelArtImage>(this, u"ggg", QStringLiteral("Flagge"));
     ggg->setAccessibleDescription(QStringLiteral("Flagge"));
     ggg->SetTransparent(true);
     SpeedButton2 = Create<TJvxSpeedButton>(this, u"SpeedButton2", QStringLiteral("Zurück"));
@@ -153,7 +148,7 @@ void TForm1::CreateControls()
     Zufug->SetNumGlyphs(2);
     Zufug->setEnabled(false);
 
-    Edit2 = Create<TRateEdit>(this, u"Edit2", QStringLiteral("Steuersatz in Prozent"));
+    Edit2 = Create<KeyMappingLineEdit>(this, u"Edit2", QStringLiteral("Steuersatz in Prozent"));
     Edit2->setText(QStringLiteral("0"));
     {
         QPalette p = Edit2->palette();
@@ -162,16 +157,17 @@ void TForm1::CreateControls()
         Edit2->setPalette(p);
     }
     SpinButton1 =
-        Create<TSpinButton>(this, u"SpinButton1", QStringLiteral("Steuersatz erhöhen oder senken"));
+        Create<SpinArrows>(this, u"SpinButton1", QStringLiteral("Steuersatz erhöhen oder senken"));
     Edit5 = Create<QPlainTextEdit>(this, u"Edit5", QStringLiteral("Zwischenablage"));
     Edit5->setFocusPolicy(Qt::NoFocus);
     HideFromScreenReaders(Edit5); // a buffer for the clipboard, never seen
     Edit5->setPlainText(QString());
 
-    PageControl1 = Create<TPageControl>(this, u"PageControl1", QStringLiteral("Seitenteil"));
+    PageControl1 =
+        Create<FixedTabHeightTabWidget>(this, u"PageControl1", QStringLiteral("Seitenteil"));
     TabSheet1 = Create<QWidget>(nullptr, u"TabSheet1", QStringLiteral("Tabelle"));
     PageControl1->addTab(TabSheet1, QStringLiteral("&Tab"));
-    Tabelle = Create<TStringGrid>(TabSheet1, u"Tabelle", QStringLiteral("Tabelle der Datensätze"));
+    Tabelle = Create<TextGridView>(TabSheet1, u"Tabelle", QStringLiteral("Tabelle der Datensätze"));
     // The grid fills its page and follows the page's client area.
     auto* page = new QVBoxLayout(TabSheet1);
     page->setContentsMargins(0, 0, 0, 0);
@@ -185,7 +181,8 @@ void TForm1::CreateControls()
     PageControl1->addTab(TabSheet2, QStringLiteral("&USt"));
     Label7 = CreateLabel(TabSheet2, u"Label7", QStringLiteral("Mehrwertsteuersätze"), QString(),
                          centred);
-    ListBox1 = Create<TListBox>(TabSheet2, u"ListBox1", QStringLiteral("Mehrwertsteuersätze"));
+    ListBox1 =
+        Create<ClickingListWidget>(TabSheet2, u"ListBox1", QStringLiteral("Mehrwertsteuersätze"));
     ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
     for (const TStateEntry& row : StateCatalogue)
         ListBox1->addItem(row.ListText.toString());
@@ -203,7 +200,7 @@ void TForm1::CreateControls()
         p.setColor(QPalette::WindowText, Qt::blue);
         Label6->setPalette(p);
     }
-    Image1 = Create<TImage>(TabSheet3, u"Image1", QStringLiteral("Über den Autor"));
+    Image1 = Create<PixelArtImage>(TabSheet3, u"Image1", QStringLiteral("Über den Autor"));
     Image1->SetPicture(LoadBitmap(u"IMAGE1").toImage());
     PageControl1->setCurrentWidget(TabSheet1);
 
@@ -225,17 +222,17 @@ void TForm1::CreateControls()
     // The grid's defaults as laid out.
     Tabelle->SetDefaultColWidth(27);
     Tabelle->SetDefaultRowHeight(12);
-    FTableModel = new TRecordTableModel(FTable, this);
-    Tabelle->setModel(FTableModel);
+    m_tableModel = new RecordTableModel(m_table, this);
+    Tabelle->setModel(m_tableModel);
 
     ApplyFormLayout(this, 1);
     SetClientSize(455, 445);
 
-    PopupMenu2 = new TPopupMenu(u"PopupMenu2", OptionsMenu(), this);
+    PopupMenu2 = new ItemTableMenu(u"PopupMenu2", OptionsMenu(), this);
     PopupMenu2->setAccessibleName(QStringLiteral("Optionen"));
-    PopupMenu3 = new TPopupMenu(u"PopupMenu3", StateMenu(), this);
+    PopupMenu3 = new ItemTableMenu(u"PopupMenu3", StateMenu(), this);
     PopupMenu3->setAccessibleName(QStringLiteral("Länderauswahl"));
-    for (TPopupMenu* menu : {PopupMenu2, PopupMenu3}) {
+    for (ItemTableMenu* menu : {PopupMenu2, PopupMenu3}) {
         for (QAction* action : menu->actions())
             action->setChecked(false);
     }
@@ -245,28 +242,29 @@ void TForm1::WireEvents()
 {
     // Every handler runs as one piece of an event's work: a failure stops the whole operation
     // and is reported once.
-    for (TLabel* label : {Label1, Label2, Label3, L2, Label5, L1, L3, oval})
-        connect(label, &TLabel::DblClick, this, Guarded(this, &TForm1::FormDblClick));
-    connect(oval, &TLabel::Click, this, Guarded(this, &TForm1::ovalClick));
-    connect(ggg, &TImage::Click, this, Guarded(this, &TForm1::gggClick));
+    for (ClickableLabel* label : {Label1, Label2, Label3, L2, Label5, L1, L3, oval})
+        connect(label, &ClickableLabel::DblClick, this, Guarded(this, &TForm1::FormDblClick));
+    connect(oval, &ClickableLabel::Click, this, Guarded(this, &TForm1::ovalClick));
+    connect(ggg, &PixelArtImage::Click, this, Guarded(this, &TForm1::gggClick));
     connect(SpeedButton1, &QAbstractButton::clicked, this,
             Guarded(this, &TForm1::SpeedButton1Click));
     connect(Zufug, &QAbstractButton::clicked, this, Guarded(this, &TForm1::ZufugClick));
     connect(Edit2, &QLineEdit::textChanged, this, Guarded(this, &TForm1::Edit2Change));
     Edit2->OnKeyPress = [this](QChar key) { return Edit111KeyPress(key); };
-    connect(SpinButton1, &TSpinButton::UpClick, this, Guarded(this, &TForm1::SpinButton1UpClick));
-    connect(SpinButton1, &TSpinButton::DownClick, this,
+    connect(SpinButton1, &SpinArrows::UpClick, this, Guarded(this, &TForm1::SpinButton1UpClick));
+    connect(SpinButton1, &SpinArrows::DownClick, this,
             Guarded(this, &TForm1::SpinButton1DownClick));
-    connect(Edit2, &TRateEdit::UpKey, this, Guarded(this, &TForm1::SpinButton1UpClick));
-    connect(Edit2, &TRateEdit::DownKey, this, Guarded(this, &TForm1::SpinButton1DownClick));
-    connect(ListBox1, &TListBox::Click, this, Guarded(this, &TForm1::ListBox1Click));
-    connect(Label6, &TLabel::Click, this, Guarded(this, &TForm1::Label6Click));
-    connect(Image1, &TImage::Click, this, Guarded(this, &TForm1::ber1Click));
+    connect(Edit2, &KeyMappingLineEdit::UpKey, this, Guarded(this, &TForm1::SpinButton1UpClick));
+    connect(Edit2, &KeyMappingLineEdit::DownKey, this,
+            Guarded(this, &TForm1::SpinButton1DownClick));
+    connect(ListBox1, &ClickingListWidget::Click, this, Guarded(this, &TForm1::ListBox1Click));
+    connect(Label6, &ClickableLabel::Click, this, Guarded(this, &TForm1::Label6Click));
+    connect(Image1, &PixelArtImage::Click, this, Guarded(this, &TForm1::ber1Click));
     connect(Edit1, &TJvCustomComboEdit::Change, this, Guarded(this, &TForm1::Edit1Change));
     connect(Edit3, &TJvCustomComboEdit::Change, this, Guarded(this, &TForm1::Edit3Change));
     connect(Edit4, &TJvCustomComboEdit::Change, this, Guarded(this, &TForm1::Edit4Change));
-    for (TPopupMenu* menu : {PopupMenu2, PopupMenu3})
-        menu->OnItemClick = [this](const TMenuItemSpec& item) {
+    for (ItemTableMenu* menu : {PopupMenu2, PopupMenu3})
+        menu->OnItemClick = [this](const MenuItemSpec& item) {
             RunGuarded([&] { RunMenuCommand(item); });
         };
 }
@@ -277,12 +275,12 @@ void TForm1::FormCreate()
     SetClientSize(SpeedButton1->geometry().right() + 1, SpeedButton1->geometry().bottom() + 1);
     SetHint(ggg, QStringLiteral("Deutschland"));
     ggg->setAccessibleName(QStringLiteral("Deutschland"));
-    FState.StdZeilenHoehe = Tabelle->DefaultRowHeight();
-    FState.StdSpaltenBreite = Tabelle->DefaultColWidth();
-    FTable.SetUp(FState, FSeparators);
-    FTableModel->Refresh();
-    FState.Satz = RateFromText(Edit2->text(), FSeparators);
-    FState.Netto = FState.Steuer = FState.Brutto = 0;
+    m_state.StdZeilenHoehe = Tabelle->DefaultRowHeight();
+    m_state.StdSpaltenBreite = Tabelle->DefaultColWidth();
+    m_table.SetUp(m_state, m_separators);
+    m_tableModel->Refresh();
+    m_state.Satz = RateFromText(Edit2->text(), m_separators);
+    m_state.Netto = m_state.Steuer = m_state.Brutto = 0;
     PopupMenu2->Item(u"raus")->setText(QStringLiteral("Sch&ließen\tAlt+F4"));
     QImage surface(ggg->size(), QImage::Format_ARGB32);
     surface.fill(palette().color(QPalette::Window));
@@ -303,8 +301,8 @@ bool TForm1::PlatformPlacesWindows()
 
 void TForm1::setVisible(bool visible)
 {
-    if (visible && !FPlacedBeforeShow) {
-        FPlacedBeforeShow = true;
+    if (visible && !m_placedBeforeShow) {
+        m_placedBeforeShow = true;
         RunGuarded([this] { PlaceBeforeShow(); });
     }
     QWidget::setVisible(visible);
@@ -367,9 +365,9 @@ void TForm1::MoveFrame(QPoint position)
 void TForm1::WatchWindowState()
 {
     QWindow* window = windowHandle();
-    if (!window || window == FWatchedWindow)
+    if (!window || window == m_watchedWindow)
         return;
-    FWatchedWindow = window;
+    m_watchedWindow = window;
     connect(window, &QWindow::windowStateChanged, this, Guarded(this, &TForm1::WindowStateChanged));
 }
 
@@ -380,8 +378,8 @@ void TForm1::WindowStateChanged(Qt::WindowState state)
     // On Wayland the compositor now wants the next frame in its own size, which a window of fixed
     // size cannot give: a protocol error would end the connection. Nothing is painted until the
     // state is undone.
-    if (!PlatformPlacesWindows() && !FPaintHeld) {
-        FPaintHeld = true;
+    if (!PlatformPlacesWindows() && !m_paintHeld) {
+        m_paintHeld = true;
         setUpdatesEnabled(false);
     }
     // Not from inside the platform's own call (a click on Qt's title bar sends us here). On
@@ -407,8 +405,8 @@ void TForm1::RefuseWindowState()
         if (recreate)
             show();
     }
-    if (FPaintHeld) {
-        FPaintHeld = false;
+    if (m_paintHeld) {
+        m_paintHeld = false;
         setUpdatesEnabled(true);
     }
 }
@@ -426,7 +424,7 @@ void TForm1::SetClientSize(int width, int height)
 
 bool TForm1::event(QEvent* event)
 {
-    if (event->type() == QEvent::WindowActivate && !FActivated)
+    if (event->type() == QEvent::WindowActivate && !m_activated)
         RunGuarded([this] { FormActivate(); });
     else if (event->type() == QEvent::LocaleChange)
         ReadLocaleSeparators();
@@ -438,15 +436,15 @@ void TForm1::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     // A window that is never activated (Wayland, focus-stealing prevention) still reads its
     // settings.
-    if (!FActivated)
+    if (!m_activated)
         QTimer::singleShot(0, this, Guarded(this, &TForm1::FormActivate));
 }
 
 void TForm1::FormActivate()
 {
-    if (FActivated)
+    if (m_activated)
         return;
-    FActivated = true;
+    m_activated = true;
 
     const SettingsFile settings(SettingsPath());
     const auto read = [&](const QString& section, const QString& key, const QString& fallback) {
@@ -470,7 +468,7 @@ void TForm1::FormActivate()
     for (QWidget* w : std::initializer_list<QWidget*>{SpinButton1, SpeedButton2, SpeedButton1, oval,
                                                       Label6, Image1, ggg})
         w->setCursor(hand);
-    FState.Netto = FState.Steuer = FState.Brutto = 0;
+    m_state.Netto = m_state.Steuer = m_state.Brutto = 0;
     if (state >= 0 && state < StateCount)
         SelectState(state);
 
@@ -484,11 +482,11 @@ void TForm1::FormActivate()
 
 void TForm1::ApplyRatesInForce(RatesInForce rates)
 {
-    FRates = std::move(rates);
+    m_rates = std::move(rates);
     ShowRateList();
     // A line of the section that does not hold is reported, and the start goes on.
-    if (!FRates.Problems().isEmpty())
-        ReportError(FRates.Problems().join(u'\n'));
+    if (!m_rates.Problems().isEmpty())
+        ReportError(m_rates.Problems().join(u'\n'));
 }
 
 void TForm1::FormClose()
@@ -496,7 +494,7 @@ void TForm1::FormClose()
     {
         SettingsFile settings(SettingsPath());
         settings.WriteInteger(QStringLiteral("Staat"), QStringLiteral("Nummer"),
-                              FState.StaatNummer);
+                              m_state.StaatNummer);
         // A place the platform does not know is not stored: the stored one is kept.
         if (PlatformPlacesWindows()) {
             const QPoint position = frameGeometry().topLeft();
@@ -515,7 +513,7 @@ void TForm1::closeEvent(QCloseEvent* event)
     // A failed write keeps the window open and the program running.
     event->ignore();
     RunGuarded([&] {
-        if (!FDestroying)
+        if (!m_destroying)
             FormClose();
         event->accept();
     });
@@ -529,21 +527,21 @@ void TForm1::SelectState(int row)
     if (row == AustriaState)
         WriteProfileString(QStringLiteral("kalvo.INI"), QStringLiteral("Staat"),
                            QStringLiteral("Nummer"), QStringLiteral("13"));
-    for (TLabel* label : {L1, L2, L3})
-        label->setText(S(entry.CurrencyLabel));
+    for (ClickableLabel* label : {L1, L2, L3})
+        label->setText(entry.CurrencyLabel.toString());
     // The amounts' currency is heard where the focus is, not only seen beside them.
     for (TJvCalcEdit* field : {Edit1, Edit3, Edit4})
-        field->setAccessibleDescription(S(entry.CurrencyLabel));
-    oval->setText(S(entry.LetterCode));
+        field->setAccessibleDescription(entry.CurrencyLabel.toString());
+    oval->setText(entry.LetterCode.toString());
     if (entry.HasRate) {
-        FState.Satz = FRates.Rate(row);
-        SetRateText(RateText(FState.Satz, FSeparators));
+        m_state.Satz = m_rates.Rate(row);
+        SetRateText(RateText(m_state.Satz, m_separators));
         FocusControl(Edit2);
         Edit2Change();
     }
     DrawFlag(entry.FlagBitmap);
-    SetHint(ggg, S(entry.FlagHint));
-    FState.StaatNummer = entry.Index;
+    SetHint(ggg, entry.FlagHint.toString());
+    m_state.StaatNummer = entry.Index;
     DescribeState(entry);
 }
 
@@ -551,9 +549,9 @@ void TForm1::DescribeState(const TStateEntry& entry)
 {
     // The flag reads as the state it shows; the rate field, where a selection puts the focus,
     // tells the state and its currency.
-    ggg->setAccessibleName(S(entry.FlagHint));
-    Edit2->setAccessibleDescription(S(entry.FlagHint) + QStringLiteral(", ") +
-                                    S(entry.CurrencyLabel));
+    ggg->setAccessibleName(entry.FlagHint.toString());
+    Edit2->setAccessibleDescription(entry.FlagHint.toString() + QStringLiteral(", ") +
+                                    entry.CurrencyLabel.toString());
 }
 
 void TForm1::DrawFlag(QStringView bitmap)
@@ -614,38 +612,38 @@ void TForm1::Edit1Change()
 {
     if (!IsFocused(Edit1))
         return;
-    ReadRate(FState, Edit2->text(), FSeparators);
-    ComputeFromNet(FState, Edit1->Value(), *this);
-    Zufug->setEnabled(AddLineAllowed(FState));
+    ReadRate(m_state, Edit2->text(), m_separators);
+    ComputeFromNet(m_state, Edit1->Value(), *this);
+    Zufug->setEnabled(AddLineAllowed(m_state));
 }
 
 void TForm1::Edit3Change()
 {
     if (!IsFocused(Edit3))
         return;
-    ReadRate(FState, Edit2->text(), FSeparators);
-    ComputeFromVat(FState, Edit3->Value(), *this);
+    ReadRate(m_state, Edit2->text(), m_separators);
+    ComputeFromVat(m_state, Edit3->Value(), *this);
 }
 
 void TForm1::Edit4Change()
 {
     if (!IsFocused(Edit4))
         return;
-    ReadRate(FState, Edit2->text(), FSeparators);
-    ComputeFromGross(FState, Edit4->Value(), *this);
+    ReadRate(m_state, Edit2->text(), m_separators);
+    ComputeFromGross(m_state, Edit4->Value(), *this);
 }
 
 void TForm1::Edit2Change()
 {
     if (!IsFocused(Edit2))
         return;
-    ReadRate(FState, Edit2->text(), FSeparators);
-    ComputeFromNet(FState, Edit1->Value(), *this);
+    ReadRate(m_state, Edit2->text(), m_separators);
+    ComputeFromNet(m_state, Edit1->Value(), *this);
 }
 
 QChar TForm1::Edit111KeyPress(QChar key)
 {
-    return MapRateKey(key, FSeparators);
+    return MapRateKey(key, m_separators);
 }
 
 void TForm1::SpinButton1UpClick()
@@ -661,11 +659,11 @@ void TForm1::SpinButton1DownClick()
 void TForm1::SpinStep(void (*step)(TCalcState&))
 {
     FocusControl(Edit2);
-    step(FState);
+    step(m_state);
     // The focused rate field runs the rate-driven computation when its text changes; the
     // computation here also covers a text that stays the same.
-    SetRateText(RateText(FState.Satz, FSeparators));
-    ComputeFromNet(FState, FState.Netto, *this);
+    SetRateText(RateText(m_state.Satz, m_separators));
+    ComputeFromNet(m_state, m_state.Netto, *this);
 }
 
 void TForm1::SetRateText(const QString& text)
@@ -684,13 +682,13 @@ void TForm1::FocusControl(QWidget* control)
 
 void TForm1::ZufugClick()
 {
-    const TTableLine line{Edit1->Value(), Edit4->Value(), Edit3->Value(), FState.Satz};
-    const int row = FState.TabellenZeile;
-    if (!FTable.AddLine(FState, line, FSeparators))
+    const TableLine line{Edit1->Value(), Edit4->Value(), Edit3->Value(), m_state.Satz};
+    const int row = m_state.TabellenZeile;
+    if (!m_table.AddLine(m_state, line, m_separators))
         return;
-    FTableModel->Refresh();
+    m_tableModel->Refresh();
     // The first line takes the place of the placeholder line; later ones are new rows.
-    AnnounceRow(Tabelle, row - TRecordTable::FixedRows, row > TRecordTable::FixedRows);
+    AnnounceRow(Tabelle, row - RecordTable::FixedRows, row > RecordTable::FixedRows);
     for (QStringView item : {u"Tabschen1", u"Tabdruck1", u"Zwisch1", u"letzte1"})
         PopupMenu2->Item(item)->setEnabled(true);
     for (TJvCalcEdit* field : {Edit1, Edit3, Edit4}) {
@@ -701,24 +699,24 @@ void TForm1::ZufugClick()
 
 void TForm1::letzte1Click()
 {
-    FTable.DeleteLastLine(FState, FSeparators);
-    FTableModel->Refresh();
+    m_table.DeleteLastLine(m_state, m_separators);
+    m_tableModel->Refresh();
 }
 
 void TForm1::Tabschen1Click()
 {
-    FTable.Clear(FState, FSeparators);
-    FTableModel->Refresh();
+    m_table.Clear(m_state, m_separators);
+    m_tableModel->Refresh();
 }
 
 void TForm1::Tabdruck1Click()
 {
-    PrintTable(FTable, FState.TabellenZeile, FSeparators);
+    PrintTable(m_table, m_state.TabellenZeile, m_separators);
 }
 
 void TForm1::Zwisch1Click()
 {
-    const QString text = TableClipboardText(FTable, FState.TabellenZeile);
+    const QString text = TableClipboardText(m_table, m_state.TabellenZeile);
     // Replacing the content empties the clipboard only once the text is sure to be there.
     SystemClipboard clipboard;
     PlaceText(clipboard, text);
@@ -728,44 +726,44 @@ void TForm1::Zwisch1Click()
 
 // --- Window commands ------------------------------------------------------------------------
 
-void TForm1::RunMenuCommand(const TMenuItemSpec& item)
+void TForm1::RunMenuCommand(const MenuItemSpec& item)
 {
     switch (item.Command) {
-    case TMenuCommand::SelectState:
+    case MenuCommand::SelectState:
         SelectState(item.State);
         break;
-    case TMenuCommand::Hilfe:
+    case MenuCommand::Hilfe:
         Hilfe1Click();
         break;
-    case TMenuCommand::Ontop:
+    case MenuCommand::Ontop:
         Ontop1Click();
         break;
-    case TMenuCommand::Tooltips:
+    case MenuCommand::Tooltips:
         Tooltips1Click();
         break;
-    case TMenuCommand::Gross:
+    case MenuCommand::Gross:
         grossClick();
         break;
-    case TMenuCommand::Tabdruck:
+    case MenuCommand::Tabdruck:
         Tabdruck1Click();
         break;
-    case TMenuCommand::Tabschen:
+    case MenuCommand::Tabschen:
         Tabschen1Click();
         break;
-    case TMenuCommand::Letzte:
+    case MenuCommand::Letzte:
         letzte1Click();
         break;
-    case TMenuCommand::Zwisch:
+    case MenuCommand::Zwisch:
         Zwisch1Click();
         break;
-    case TMenuCommand::About:
+    case MenuCommand::About:
         ber1Click();
         break;
-    case TMenuCommand::Raus:
+    case MenuCommand::Raus:
         rausClick();
         break;
-    case TMenuCommand::Submenu:
-    case TMenuCommand::Separator:
+    case MenuCommand::Submenu:
+    case MenuCommand::Separator:
         break;
     }
 }
@@ -869,15 +867,15 @@ void TForm1::Ontop1Click()
 void TForm1::SetHint(QWidget* widget, const QString& hint)
 {
     widget->setProperty("kalvoHint", hint);
-    widget->setToolTip(FShowHints ? hint : QString());
+    widget->setToolTip(m_showHints ? hint : QString());
 }
 
 void TForm1::Tooltips1Click()
 {
-    FShowHints = PopupMenu2->Item(u"Tooltips1")->isChecked();
+    m_showHints = PopupMenu2->Item(u"Tooltips1")->isChecked();
     for (QWidget* w : std::initializer_list<QWidget*>{Zufug, Edit1, Edit3, Edit4, oval, Label6,
                                                       Image1, ggg, ListBox1})
-        w->setToolTip(FShowHints ? w->property("kalvoHint").toString() : QString());
+        w->setToolTip(m_showHints ? w->property("kalvoHint").toString() : QString());
 }
 
 void TForm1::ScaleControls(int factor)
@@ -907,8 +905,8 @@ void TForm1::DoubleSizeOff()
 {
     ScaleControls(1);
     PageControl1->SetTabHeight(20);
-    Tabelle->SetDefaultRowHeight(FState.StdZeilenHoehe);
-    Tabelle->SetDefaultColWidth(FState.StdSpaltenBreite);
+    Tabelle->SetDefaultRowHeight(m_state.StdZeilenHoehe);
+    Tabelle->SetDefaultColWidth(m_state.StdSpaltenBreite);
     ggg->repaint();
 }
 
@@ -998,7 +996,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
         return QWidget::eventFilter(watched, event);
 
     auto* key = static_cast<QKeyEvent*>(event);
-    const TShortCut shortCut = ShortCutFromKeyEvent(key);
+    const ShortCutValue shortCut = ShortCutFromKeyEvent(key);
     const int item = PopupMenu2->FindShortCut(shortCut);
     if (item >= 0) {
         // The options menu's shortcuts win over everything; a disabled item swallows its key.

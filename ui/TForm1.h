@@ -18,7 +18,7 @@
 
 namespace kalvo {
 
-class TForm1 : public QWidget, private TAmountFields
+class TForm1 : public QWidget, private AmountFields
 {
     Q_OBJECT
 
@@ -26,44 +26,9 @@ public:
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
 
-    // The calculator part, row by row.
-    TShape* Shape1;
-    TLabel* oval;
-    TImage* ggg;
-    TRateEdit* Edit2;
-    TLabel* Label1;
-    TSpinButton* SpinButton1;
-    TJvxSpeedButton* Zufug;
-    TLabel* Label2;
-    TJvCalcEdit* Edit1;
-    TLabel* L1;
-    TLabel* Label3;
-    TJvCalcEdit* Edit3;
-    TLabel* L2;
-    TLabel* Label5;
-    TJvCalcEdit* Edit4;
-    TLabel* L3;
-    TJvxSpeedButton* SpeedButton1;
-    TJvxSpeedButton* SpeedButton2;
-    QPlainTextEdit* Edit5;
-    // The side panel.
-    TPageControl* PageControl1;
-    QWidget* TabSheet1;
-    TStringGrid* Tabelle;
-    QWidget* TabSheet2;
-    TLabel* Label7;
-    TListBox* ListBox1;
-    QWidget* TabSheet3;
-    TLabel* Label4;
-    TLabel* Label6;
-    TImage* Image1;
-    // The options menu and the state menu.
-    TPopupMenu* PopupMenu2;
-    TPopupMenu* PopupMenu3;
-
-    const TCalcState& State() const { return FState; }
-    const TRecordTable& Table() const { return FTable; }
-    bool Activated() const { return FActivated; }
+    const TCalcState& State() const { return m_state; }
+    const RecordTable& Table() const { return m_table; }
+    bool Activated() const { return m_activated; }
 
     // The moments of the window's life.
     void FormCreate();
@@ -126,9 +91,44 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The controls, by their component names: the calculator part, row by row.
+    EllipseShape* Shape1;
+    ClickableLabel* oval;
+    PixelArtImage* ggg;
+    KeyMappingLineEdit* Edit2;
+    ClickableLabel* Label1;
+    SpinArrows* SpinButton1;
+    TJvxSpeedButton* Zufug;
+    ClickableLabel* Label2;
+    TJvCalcEdit* Edit1;
+    ClickableLabel* L1;
+    ClickableLabel* Label3;
+    TJvCalcEdit* Edit3;
+    ClickableLabel* L2;
+    ClickableLabel* Label5;
+    TJvCalcEdit* Edit4;
+    ClickableLabel* L3;
+    TJvxSpeedButton* SpeedButton1;
+    TJvxSpeedButton* SpeedButton2;
+    QPlainTextEdit* Edit5;
+    // The side panel.
+    FixedTabHeightTabWidget* PageControl1;
+    QWidget* TabSheet1;
+    TextGridView* Tabelle;
+    QWidget* TabSheet2;
+    ClickableLabel* Label7;
+    ClickingListWidget* ListBox1;
+    QWidget* TabSheet3;
+    ClickableLabel* Label4;
+    ClickableLabel* Label6;
+    PixelArtImage* Image1;
+    // The options menu and the state menu.
+    ItemTableMenu* PopupMenu2;
+    ItemTableMenu* PopupMenu3;
+
     void CreateControls();
     void WireEvents();
-    void RunMenuCommand(const TMenuItemSpec& item);
+    void RunMenuCommand(const MenuItemSpec& item);
     // Shift+F10: the focused control's context menu, as the menu key opens it.
     void ContextMenuKey(QWidget* target);
     // Tells a screen reader the selected state and its currency, with the flag.
@@ -170,19 +170,19 @@ private:
     // The rate list's lines with the rates in force, in the locale's notation.
     void ShowRateList();
 
-    TCalcState FState;
-    RatesInForce FRates;
-    NumberSeparators FSeparators;
-    TRecordTable FTable;
-    TRecordTableModel* FTableModel = nullptr;
-    bool FActivated = false;
-    bool FShowHints = false;
-    bool FDestroying = false;
-    bool FPlacedBeforeShow = false;
+    TCalcState m_state;
+    RatesInForce m_rates;
+    NumberSeparators m_separators;
+    RecordTable m_table;
+    RecordTableModel* m_tableModel = nullptr;
+    bool m_activated = false;
+    bool m_showHints = false;
+    bool m_destroying = false;
+    bool m_placedBeforeShow = false;
     // The native window whose state changes are watched.
-    QPointer<QWindow> FWatchedWindow;
+    QPointer<QWindow> m_watchedWindow;
     // Painting held back while a maximized or full-screen state is being undone on Wayland.
-    bool FPaintHeld = false;
+    bool m_paintHeld = false;
 };
 
 } // namespace kalvo

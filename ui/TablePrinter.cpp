@@ -9,7 +9,7 @@
 
 namespace kalvo {
 
-void PrintTable(const TRecordTable& table, int tabellenZeile, NumberSeparators separators)
+void PrintTable(const RecordTable& table, int tabellenZeile, NumberSeparators separators)
 {
     // A printer made from a null description would quietly print to a PDF file instead.
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
@@ -23,7 +23,7 @@ void PrintTable(const TRecordTable& table, int tabellenZeile, NumberSeparators s
     printer.setDocName(QStringLiteral("Umsatzsteuerberechnungen"));
 
     const int h = printer.pageRect(QPrinter::DevicePixel).toRect().height();
-    const TPrintLayout layout = TablePrintLayout(table, tabellenZeile, h, separators);
+    const PrintLayout layout = TablePrintLayout(table, tabellenZeile, h, separators);
 
     QPainter painter;
     if (!painter.begin(&printer))
@@ -35,7 +35,7 @@ void PrintTable(const TRecordTable& table, int tabellenZeile, NumberSeparators s
     painter.setFont(font);
     painter.setPen(Qt::black);
     const int ascent = painter.fontMetrics().ascent();
-    for (const TPrintItem& item : layout.Items) {
+    for (const PrintItem& item : layout.Items) {
         // (x, y) is the text's top-left corner; items at or below the page's end are not printed.
         if (item.Y < h)
             painter.drawText(QPoint(item.X, item.Y + ascent), item.Text);

@@ -8,6 +8,6 @@ namespace kalvo {
 
 // Raises EPrinterError when there is no usable default printer, and EConvertError (after
 // aborting the document) when a cell does not read back as a number.
-void PrintTable(const TRecordTable& table, int tabellenZeile, NumberSeparators separators);
+void PrintTable(const RecordTable& table, int tabellenZeile, NumberSeparators separators);
 
 } // namespace kalvo

@@ -107,11 +107,17 @@ class KalvoSession final : public Session
 public:
     KalvoSession() : Form(std::make_unique<TForm1>()) {}
     QWidget* Window() override { return Form.get(); }
-    QWidget* Net() override { return Form->Edit1; }
-    QWidget* Vat() override { return Form->Edit3; }
-    QWidget* Gross() override { return Form->Edit4; }
-    QString VatText() override { return Form->Edit3->DisplayText(); }
-    QString GrossText() override { return Form->Edit4->DisplayText(); }
+    QWidget* Net() override { return Form->findChild<QWidget*>(QStringLiteral("Edit1")); }
+    QWidget* Vat() override { return Form->findChild<QWidget*>(QStringLiteral("Edit3")); }
+    QWidget* Gross() override { return Form->findChild<QWidget*>(QStringLiteral("Edit4")); }
+    QString VatText() override
+    {
+        return Form->findChild<TJvCalcEdit*>(QStringLiteral("Edit3"))->DisplayText();
+    }
+    QString GrossText() override
+    {
+        return Form->findChild<TJvCalcEdit*>(QStringLiteral("Edit4"))->DisplayText();
+    }
 
 private:
     std::string AfterActivation() override
@@ -134,18 +140,18 @@ public:
         setWindowTitle(QStringLiteral("Minimal VAT"));
         QFont font = this->font();
         font.setPixelSize(16); // as the program's amount fields
-        for (QLineEdit** field : {&FNet, &FVat, &FGross})
+        for (QLineEdit** field : {&m_net, &m_vat, &m_gross})
             *field = new QLineEdit(this);
-        FNet->setGeometry(56, 40, 113, 25);
-        FVat->setGeometry(56, 72, 113, 25);
-        FGross->setGeometry(56, 104, 113, 25);
-        for (QLineEdit* field : {FNet, FVat, FGross})
+        m_net->setGeometry(56, 40, 113, 25);
+        m_vat->setGeometry(56, 72, 113, 25);
+        m_gross->setGeometry(56, 104, 113, 25);
+        for (QLineEdit* field : {m_net, m_vat, m_gross})
             field->setFont(font);
-        connect(FNet, &QLineEdit::textChanged, this, [this](const QString& t) { NetChanged(t); });
+        connect(m_net, &QLineEdit::textChanged, this, [this](const QString& t) { NetChanged(t); });
         setFixedSize(207, 131);
     }
 
-    QLineEdit *FNet, *FVat, *FGross;
+    QLineEdit *m_net, *m_vat, *m_gross;
 
 private:
     void NetChanged(const QString& text)
@@ -154,8 +160,8 @@ private:
         bool ok = false;
         const double net = locale.toDouble(text, &ok);
         const double vat = ok ? net * 19 / 100 : 0;
-        FVat->setText(locale.toString(vat, 'f', 2));
-        FGross->setText(locale.toString(net + vat, 'f', 2));
+        m_vat->setText(locale.toString(vat, 'f', 2));
+        m_gross->setText(locale.toString(net + vat, 'f', 2));
     }
 };
 
@@ -163,11 +169,11 @@ class MinimalSession final : public Session
 {
 public:
     QWidget* Window() override { return &W; }
-    QWidget* Net() override { return W.FNet; }
-    QWidget* Vat() override { return W.FVat; }
-    QWidget* Gross() override { return W.FGross; }
-    QString VatText() override { return W.FVat->text(); }
-    QString GrossText() override { return W.FGross->text(); }
+    QWidget* Net() override { return W.m_net; }
+    QWidget* Vat() override { return W.m_vat; }
+    QWidget* Gross() override { return W.m_gross; }
+    QString VatText() override { return W.m_vat->text(); }
+    QString GrossText() override { return W.m_gross->text(); }
 
 private:
     MinimalVatWindow W;
@@ -309,7 +315,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
 
-    TAppServices& services = AppServices();
+    ServiceHooks& services = AppServices();
     services.Beep = [] { ++Complaints; };
     services.ReportError = [](const QString& m) {
         ++Complaints;

@@ -50,9 +50,9 @@ void WriteBytes(const QString& path, std::string_view bytes)
     f.write(bytes.data(), static_cast<qint64>(bytes.size()));
 }
 
-TEST(TIniDocument, ReadsNamesWithoutRegardToCase)
+TEST(IniDocument, ReadsNamesWithoutRegardToCase)
 {
-    const auto doc = TIniDocument::Parse("[Staat]\r\nNummer=23\r\n[Lage]\n links = 290 \n");
+    const auto doc = IniDocument::Parse("[Staat]\r\nNummer=23\r\n[Lage]\n links = 290 \n");
     EXPECT_EQ(doc.Value("staat", "NUMMER"), "23");
     EXPECT_EQ(doc.Value("LAGE", "Links"), "290");
     EXPECT_EQ(doc.Value("Lage", "oben"), std::nullopt);
@@ -61,67 +61,67 @@ TEST(TIniDocument, ReadsNamesWithoutRegardToCase)
               u"180");
 }
 
-TEST(TIniDocument, TheFirstSectionAndKeyWin)
+TEST(IniDocument, TheFirstSectionAndKeyWin)
 {
-    const auto doc = TIniDocument::Parse("x=0\n[Staat]\nNummer=1\nNummer=2\n[Staat]\nNummer=3\n");
+    const auto doc = IniDocument::Parse("x=0\n[Staat]\nNummer=1\nNummer=2\n[Staat]\nNummer=3\n");
     EXPECT_EQ(doc.Value("Staat", "Nummer"), "1");
     EXPECT_EQ(doc.Value("", "x"), std::nullopt); // keys before any section belong to none
 }
 
-TEST(TIniDocument, IgnoresCommentsAndAByteOrderMark)
+TEST(IniDocument, IgnoresCommentsAndAByteOrderMark)
 {
-    const auto doc = TIniDocument::Parse("\xEF\xBB\xBF[Staat]\n;Nummer=9\n#Nummer=8\nNummer=7\n");
+    const auto doc = IniDocument::Parse("\xEF\xBB\xBF[Staat]\n;Nummer=9\n#Nummer=8\nNummer=7\n");
     EXPECT_EQ(doc.Value("Staat", "Nummer"), "7");
 }
 
-TEST(TIniDocument, EveryLineBreakEndsALineAndWritesBackAsALineFeed)
+TEST(IniDocument, EveryLineBreakEndsALineAndWritesBackAsALineFeed)
 {
     // "\r\n", "\n" and a lone "\r" all end a line, so that every line reads back as it was.
-    auto doc = TIniDocument::Parse("[Staat]\r\nNummer=4\r\r\n[Lage]\rlinks=290\n");
+    auto doc = IniDocument::Parse("[Staat]\r\nNummer=4\r\r\n[Lage]\rlinks=290\n");
     EXPECT_EQ(doc.Value("Staat", "Nummer"), "4");
     EXPECT_EQ(doc.Value("Lage", "links"), "290");
     EXPECT_EQ(doc.Serialize(), "[Staat]\nNummer=4\n\n[Lage]\nlinks=290\n");
-    EXPECT_EQ(TIniDocument::Parse(doc.Serialize()).Serialize(), doc.Serialize());
+    EXPECT_EQ(IniDocument::Parse(doc.Serialize()).Serialize(), doc.Serialize());
 }
 
-TEST(TIniDocument, AValueMayStartWithAByteOrderMark)
+TEST(IniDocument, AValueMayStartWithAByteOrderMark)
 {
-    TIniDocument doc;
+    IniDocument doc;
     const QString value = QChar(0xFEFF) + QStringLiteral("4");
     doc.WriteString(QStringLiteral("Staat"), QStringLiteral("Nummer"), value);
-    EXPECT_EQ(TIniDocument::Parse(doc.Serialize())
+    EXPECT_EQ(IniDocument::Parse(doc.Serialize())
                   .ReadString(QStringLiteral("Staat"), QStringLiteral("Nummer"), {}),
               value);
 }
 
-TEST(TIniDocument, ValuesAreCutTo2047Characters)
+TEST(IniDocument, ValuesAreCutTo2047Characters)
 {
     const std::string longValue(5000, '7');
-    const auto doc = TIniDocument::Parse("[Staat]\nNummer=" + longValue + "\n");
+    const auto doc = IniDocument::Parse("[Staat]\nNummer=" + longValue + "\n");
     const QString value = doc.ReadString(QStringLiteral("Staat"), QStringLiteral("Nummer"), {});
     EXPECT_EQ(value.size(), 2047);
 
     // A character outside the BMP that the cut would halve goes whole.
     const std::string emoji = "\xF0\x9F\x98\x80"; // U+1F600, two UTF-16 units
-    const auto split = TIniDocument::Parse("[Staat]\nNummer=" + std::string(2046, '7') + emoji);
+    const auto split = IniDocument::Parse("[Staat]\nNummer=" + std::string(2046, '7') + emoji);
     const QString cut = split.ReadString(QStringLiteral("Staat"), QStringLiteral("Nummer"), {});
     EXPECT_EQ(cut.size(), 2046);
     EXPECT_FALSE(cut.back().isHighSurrogate());
 }
 
-TEST(TIniDocument, AWriteKeepsEveryOtherLine)
+TEST(IniDocument, AWriteKeepsEveryOtherLine)
 {
-    auto doc = TIniDocument::Parse("; kalvo settings\n"
-                                   "[Staat]\n"
-                                   "Nummer=4\n"
-                                   "Farbe=blau\n"
-                                   "\n"
-                                   "[Lage]\n"
-                                   "links=290\n"
-                                   "\n"
-                                   "[Fremd]\n"
-                                   "a=b\n"
-                                   "Zeile ohne Gleichheitszeichen\n");
+    auto doc = IniDocument::Parse("; kalvo settings\n"
+                                  "[Staat]\n"
+                                  "Nummer=4\n"
+                                  "Farbe=blau\n"
+                                  "\n"
+                                  "[Lage]\n"
+                                  "links=290\n"
+                                  "\n"
+                                  "[Fremd]\n"
+                                  "a=b\n"
+                                  "Zeile ohne Gleichheitszeichen\n");
     doc.SetValue("staat", "NUMMER", "23");
     doc.SetValue("Lage", "oben", "180");
     doc.SetValue("Darstellung", "gross", "1");
@@ -141,28 +141,28 @@ TEST(TIniDocument, AWriteKeepsEveryOtherLine)
                                "gross=1\n");
 }
 
-TEST(TIniDocument, ALineBreakInAValueCannotBreakTheFile)
+TEST(IniDocument, ALineBreakInAValueCannotBreakTheFile)
 {
-    TIniDocument doc;
+    IniDocument doc;
     doc.SetValue("Staat", "Nummer", "1\n[Lage]\nlinks=5");
     EXPECT_EQ(doc.Value("Lage", "links"), std::nullopt);
 }
 
-TEST(TIniDocument, BinaryJunkIsKeptAndNeverBreaksReading)
+TEST(IniDocument, BinaryJunkIsKeptAndNeverBreaksReading)
 {
     std::mt19937 random(42);
     for (int round = 0; round < 50; ++round) {
         std::string junk(2000, '\0');
         for (char& c : junk)
             c = static_cast<char>(random() % 256);
-        auto doc = TIniDocument::Parse(junk);
+        auto doc = IniDocument::Parse(junk);
         doc.Value("Staat", "Nummer"); // must not crash
         doc.SetValue("Staat", "Nummer", "5");
         const auto written = doc.Serialize();
-        const auto again = TIniDocument::Parse(written);
+        const auto again = IniDocument::Parse(written);
         EXPECT_EQ(again.Value("Staat", "Nummer"), "5");
         // Every line of the junk is still there, in order.
-        auto original = TIniDocument::Parse(junk).Serialize();
+        auto original = IniDocument::Parse(junk).Serialize();
         std::size_t pos = 0;
         for (std::size_t start = 0; start < original.size();) {
             const auto end = original.find('\n', start);
@@ -176,20 +176,20 @@ TEST(TIniDocument, BinaryJunkIsKeptAndNeverBreaksReading)
 
 // --- The streaming service: the same rules, the text fed in chunks of any size ------------------
 
-using TChangeList = std::vector<std::array<std::string_view, 3>>; // section, key, value
+using ChangeList = std::vector<std::array<std::string_view, 3>>; // section, key, value
 
-TIniChanges ChangesOf(const TChangeList& list)
+IniChanges ChangesOf(const ChangeList& list)
 {
-    TIniChanges changes;
+    IniChanges changes;
     for (const auto& [section, key, value] : list)
         changes.SetValue(section, key, value);
     return changes;
 }
 
 // Sizes that cut "\r\n", the byte order mark and names at every place, and the usual one.
-constexpr qint64 ChunkSizes[] = {1, 2, 3, 5, TIniChanges::DefaultChunkSize};
+constexpr qint64 ChunkSizes[] = {1, 2, 3, 5, IniChanges::DefaultChunkSize};
 
-std::string Rewrite(std::string_view text, const TChangeList& list, qint64 chunkSize)
+std::string Rewrite(std::string_view text, const ChangeList& list, qint64 chunkSize)
 {
     QByteArray in(text.data(), qsizetype(text.size()));
     QBuffer source(&in);
@@ -208,7 +208,7 @@ TEST(SettingsStream, RewritesAsTheProfileServiceDoes)
     {
         const char* Name;
         std::string Text;
-        TChangeList Changes;
+        ChangeList Changes;
         std::string Expected;
     } cases[] = {
         {"the four keys of a close into no file",
@@ -255,7 +255,7 @@ TEST(SettingsStream, RewritesAsTheProfileServiceDoes)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        auto doc = TIniDocument::Parse(c.Text);
+        auto doc = IniDocument::Parse(c.Text);
         for (const auto& [section, key, value] : c.Changes)
             doc.SetValue(section, key, value);
         EXPECT_EQ(doc.Serialize(), c.Expected) << "the whole text in memory";
@@ -273,7 +273,7 @@ TEST(SettingsStream, ReadsAsTheProfileServiceDoes)
     {
         const char* Name;
         std::string Text;
-        TChangeList Changes;
+        ChangeList Changes;
         const char* Section;
         const char* Key;
         QString Expected;
@@ -402,17 +402,17 @@ TEST(SettingsStream, ReadsTheKeysOfASection)
             QByteArray in(c.Text.data(), qsizetype(c.Text.size()));
             QBuffer source(&in);
             source.open(QIODevice::ReadOnly);
-            EXPECT_EQ(TIniChanges().ReadSection(&source, u"Saetze"_s, chunkSize), c.Expected);
+            EXPECT_EQ(IniChanges().ReadSection(&source, u"Saetze"_s, chunkSize), c.Expected);
         }
     }
 }
 
 // A text that reads differently the second time, or not at all.
-class TUnsteadyText final : public QBuffer
+class UnsteadyText final : public QBuffer
 {
 public:
-    TUnsteadyText(const QByteArray& first, QByteArray second, bool failSecond)
-        : FSecond(std::move(second)), FFailSecond(failSecond)
+    UnsteadyText(const QByteArray& first, QByteArray second, bool failSecond)
+        : m_second(std::move(second)), m_failSecond(failSecond)
     {
         setData(first);
         open(QIODevice::ReadOnly);
@@ -421,18 +421,18 @@ public:
 protected:
     qint64 readData(char* data, qint64 maxSize) override
     {
-        if (pos() == 0 && ++FStarts == 2) {
-            if (FFailSecond)
+        if (pos() == 0 && ++m_starts == 2) {
+            if (m_failSecond)
                 return -1;
-            buffer() = FSecond;
+            buffer() = m_second;
         }
         return QBuffer::readData(data, maxSize);
     }
 
 private:
-    QByteArray FSecond;
-    bool FFailSecond;
-    int FStarts = 0;
+    QByteArray m_second;
+    bool m_failSecond;
+    int m_starts = 0;
 };
 
 TEST(SettingsStream, ATextThatChangesOrFailsBetweenTheReadingsIsNotWritten)
@@ -449,7 +449,7 @@ TEST(SettingsStream, ATextThatChangesOrFailsBetweenTheReadingsIsNotWritten)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        TUnsteadyText source("[Staat]\nNummer=4\n", c.Second, c.Fails);
+        UnsteadyText source("[Staat]\nNummer=4\n", c.Second, c.Fails);
         QByteArray out;
         QBuffer target(&out);
         target.open(QIODevice::WriteOnly);
@@ -462,33 +462,33 @@ class SettingsFolder : public ::testing::Test
 protected:
     void SetUp() override
     {
-        FOldXdg = qgetenv("XDG_CONFIG_HOME");
-        FOldHome = qgetenv("HOME");
-        ASSERT_TRUE(FDir.isValid());
-        qputenv("XDG_CONFIG_HOME", FDir.path().toLocal8Bit());
+        m_oldXdg = qgetenv("XDG_CONFIG_HOME");
+        m_oldHome = qgetenv("HOME");
+        ASSERT_TRUE(m_dir.isValid());
+        qputenv("XDG_CONFIG_HOME", m_dir.path().toLocal8Bit());
     }
     void TearDown() override
     {
-        qputenv("XDG_CONFIG_HOME", FOldXdg);
-        qputenv("HOME", FOldHome);
+        qputenv("XDG_CONFIG_HOME", m_oldXdg);
+        qputenv("HOME", m_oldHome);
         // Leave nothing read-only behind for QTemporaryDir to trip over.
         for (const QString& path : {Folder(), Folder() + QStringLiteral("/kalvo"), SettingsPath()})
             ::chmod(QFile::encodeName(path).constData(), 0700);
     }
-    QString Folder() const { return FDir.path() + QStringLiteral("/Quorvath-Software"); }
+    QString Folder() const { return m_dir.path() + QStringLiteral("/Quorvath-Software"); }
 
-    QTemporaryDir FDir;
+    QTemporaryDir m_dir;
 
 private:
-    QByteArray FOldXdg, FOldHome;
+    QByteArray m_oldXdg, m_oldHome;
 };
 
 TEST_F(SettingsFolder, PathsFollowXdgConfigHome)
 {
-    EXPECT_EQ(AppDataFolder(), FDir.path());
-    EXPECT_EQ(SettingsPath(), FDir.path() + QStringLiteral("/Quorvath-Software/kalvo/kalvo.ini"));
+    EXPECT_EQ(AppDataFolder(), m_dir.path());
+    EXPECT_EQ(SettingsPath(), m_dir.path() + QStringLiteral("/Quorvath-Software/kalvo/kalvo.ini"));
     EXPECT_EQ(ResolveProfilePath(QStringLiteral("kalvo.INI")),
-              FDir.path() + QStringLiteral("/Quorvath-Software/kalvo.INI"));
+              m_dir.path() + QStringLiteral("/Quorvath-Software/kalvo.INI"));
     EXPECT_EQ(ResolveProfilePath(QStringLiteral("/etc/x.ini")), u"/etc/x.ini");
 
     qputenv("XDG_CONFIG_HOME", "relative/path"); // not absolute: ignored, as XDG says
@@ -568,7 +568,7 @@ TEST_F(SettingsFolder, AReplacedFileKeepsItsPermissions)
 
 TEST_F(SettingsFolder, WritingThroughASymbolicLinkUpdatesItsTarget)
 {
-    const QString target = FDir.path() + QStringLiteral("/elsewhere.ini");
+    const QString target = m_dir.path() + QStringLiteral("/elsewhere.ini");
     WriteBytes(target, "[Staat]\nNummer=4\n");
     QDir().mkpath(Folder() + QStringLiteral("/kalvo"));
     ASSERT_TRUE(QFile::link(target, SettingsPath()));
@@ -645,13 +645,13 @@ TEST_F(SettingsFolder, TheProfileServiceUsesTheDefaultFolderForABareName)
 
 // Ends the test program with a message when a call does not come back: a test that would hang
 // fails instead.
-class TWatchdog
+class Watchdog
 {
 public:
-    explicit TWatchdog(std::string what, std::chrono::seconds limit = std::chrono::seconds(10))
-        : FThread([this, what = std::move(what), limit] {
-              std::unique_lock lock(FMutex);
-              if (!FWake.wait_for(lock, limit, [this] { return FDone; })) {
+    explicit Watchdog(std::string what, std::chrono::seconds limit = std::chrono::seconds(10))
+        : m_thread([this, what = std::move(what), limit] {
+              std::unique_lock lock(m_mutex);
+              if (!m_wake.wait_for(lock, limit, [this] { return m_done; })) {
                   std::fprintf(stderr, "\n%s did not come back within %lld s\n", what.c_str(),
                                static_cast<long long>(limit.count()));
                   std::fflush(stderr);
@@ -659,21 +659,21 @@ public:
               }
           })
     {}
-    ~TWatchdog()
+    ~Watchdog()
     {
         {
-            const std::lock_guard lock(FMutex);
-            FDone = true;
+            const std::lock_guard lock(m_mutex);
+            m_done = true;
         }
-        FWake.notify_all();
-        FThread.join();
+        m_wake.notify_all();
+        m_thread.join();
     }
 
 private:
-    std::mutex FMutex;
-    std::condition_variable FWake;
-    bool FDone = false;
-    std::thread FThread;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_done = false;
+    std::thread m_thread;
 };
 
 mode_t FileType(const QString& path)
@@ -688,13 +688,13 @@ class SettingsNotAFile : public SettingsFolder
 protected:
     void TearDown() override
     {
-        for (const int fd : FOpen)
+        for (const int fd : m_open)
             ::close(fd);
         SettingsFolder::TearDown();
     }
 
     // Descriptors to keep open while the case runs.
-    std::vector<int> FOpen;
+    std::vector<int> m_open;
 };
 
 TEST_F(SettingsNotAFile, ReadsAsNoFileAndIsNeverWrittenNorWaitedFor)
@@ -711,11 +711,11 @@ TEST_F(SettingsNotAFile, ReadsAsNoFileAndIsNeverWrittenNorWaitedFor)
              if (!pipe(path))
                  return false;
              // A reader of our own lets the writer open without waiting.
-             FOpen.push_back(::open(path.constData(), O_RDONLY | O_NONBLOCK));
-             FOpen.push_back(::open(path.constData(), O_WRONLY | O_NONBLOCK));
+             m_open.push_back(::open(path.constData(), O_RDONLY | O_NONBLOCK));
+             m_open.push_back(::open(path.constData(), O_WRONLY | O_NONBLOCK));
              const std::string_view settings = "[Staat]\nNummer=9\n";
-             return FOpen.back() >= 0 && ::write(FOpen.back(), settings.data(), settings.size()) ==
-                                             ssize_t(settings.size());
+             return m_open.back() >= 0 && ::write(m_open.back(), settings.data(),
+                                                  settings.size()) == ssize_t(settings.size());
          }},
         {"a symbolic link to a named pipe",
          [&](const QByteArray& path) {
@@ -777,7 +777,7 @@ TEST_F(SettingsNotAFile, ReadsAsNoFileAndIsNeverWrittenNorWaitedFor)
             ASSERT_TRUE(kind.Make(QFile::encodeName(route.Path))) << std::strerror(errno);
             const mode_t type = FileType(route.Path);
 
-            const TWatchdog watchdog(std::string(route.Name) + " as " + kind.Name);
+            const Watchdog watchdog(std::string(route.Name) + " as " + kind.Name);
             EXPECT_EQ(route.Read(u"4"_s), u"4");
             try {
                 route.Write();
@@ -790,9 +790,9 @@ TEST_F(SettingsNotAFile, ReadsAsNoFileAndIsNeverWrittenNorWaitedFor)
                                                       QDir::System | QDir::NoDotAndDotDot);
             left.removeAll(QFileInfo(route.Path).fileName() + u".pipe"_s);
             EXPECT_EQ(left, QStringList{QFileInfo(route.Path).fileName()});
-            for (const int fd : FOpen)
+            for (const int fd : m_open)
                 ::close(fd);
-            FOpen.clear();
+            m_open.clear();
         }
     }
 }

@@ -40,7 +40,7 @@ TEST(StateCatalogue, ListedAndAppliedRatesDifferOnlyForEstlandAndSchweiz)
     EXPECT_EQ(StateCatalogue[24].FlagHint, u"Slowakische Republik");
 }
 
-QStringList Names(std::span<const TMenuItemSpec> menu, int depth)
+QStringList Names(std::span<const MenuItemSpec> menu, int depth)
 {
     QStringList names;
     for (const auto& item : menu) {
@@ -83,7 +83,7 @@ TEST(OptionsMenu, TheStaatSubmenuHolds28StatesWithOesterreichBeforePolen)
     } tags[] = {{u"sterreich1", 13}, {u"Spanien1", 17}, {u"Estland1", 0}};
     const auto menu = OptionsMenu();
     for (const auto& t : tags) {
-        const auto item = std::find_if(menu.begin(), menu.end(), [&](const TMenuItemSpec& i) {
+        const auto item = std::find_if(menu.begin(), menu.end(), [&](const MenuItemSpec& i) {
             return i.Name == QStringView(t.Name);
         });
         ASSERT_NE(item, menu.end()) << QString::fromUtf16(t.Name).toStdString();
@@ -99,7 +99,7 @@ TEST(StateMenu, HoldsAll30)
     EXPECT_EQ(names.indexOf(u"Portugal2") + 1, names.indexOf(u"Rumnien"));
     EXPECT_EQ(names.indexOf(u"sterreich2") + 1, names.indexOf(u"Polen2"));
     for (const auto& item : StateMenu()) {
-        EXPECT_EQ(item.Command, TMenuCommand::SelectState);
+        EXPECT_EQ(item.Command, MenuCommand::SelectState);
         EXPECT_EQ(item.Tag, 0);
     }
 }
@@ -109,7 +109,7 @@ TEST(OptionsMenu, TheFirstItemWithAShortcutWins)
     const auto menu = OptionsMenu();
     const struct
     {
-        TShortCut Key;
+        ShortCutValue Key;
         const char16_t* Item; // nullptr: no item, the key goes on
     } cases[] = {
         {Ctrl('C'), u"Schweiz1"},      {Ctrl('A'), u"sterreich1"},

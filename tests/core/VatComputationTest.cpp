@@ -16,7 +16,7 @@ constexpr auto De = NumberSeparators::German();
 constexpr auto En = NumberSeparators::English();
 
 // The two amount fields a computation sets, recorded in order.
-struct RecordedFields : TAmountFields
+struct RecordedFields : AmountFields
 {
     std::vector<std::pair<char, double>> Sets;
     void SetNetValue(double v) override { Sets.emplace_back('N', v); }

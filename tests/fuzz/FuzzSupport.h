@@ -81,25 +81,25 @@ inline void (*CleanUpBeforeAbort)() = nullptr;
 class ByteReader
 {
 public:
-    ByteReader(const std::uint8_t* data, std::size_t size) : FData(data), FSize(size) {}
+    ByteReader(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
 
-    std::uint8_t Byte() { return FPos < FSize ? FData[FPos++] : 0; }
+    std::uint8_t Byte() { return m_pos < m_size ? m_data[m_pos++] : 0; }
 
     std::string_view Bytes(std::size_t n)
     {
-        n = std::min(n, FSize - FPos);
-        const std::string_view out(reinterpret_cast<const char*>(FData + FPos), n);
-        FPos += n;
+        n = std::min(n, m_size - m_pos);
+        const std::string_view out(reinterpret_cast<const char*>(m_data + m_pos), n);
+        m_pos += n;
         return out;
     }
 
-    std::string_view Rest() { return Bytes(FSize - FPos); }
-    bool AtEnd() const { return FPos >= FSize; }
+    std::string_view Rest() { return Bytes(m_size - m_pos); }
+    bool AtEnd() const { return m_pos >= m_size; }
 
 private:
-    const std::uint8_t* FData;
-    std::size_t FSize;
-    std::size_t FPos = 0;
+    const std::uint8_t* m_data;
+    std::size_t m_size;
+    std::size_t m_pos = 0;
 };
 
 inline bool IsAsciiDigit(QChar c)

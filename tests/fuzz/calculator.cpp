@@ -22,10 +22,10 @@ namespace {
 const char16_t Keys[] = u"0123456789,.+-*/=%\r\bCQR_cqr";
 
 // Records every display change, and whether one of them repeated the text before it.
-class ProbeEngine : public TCalculatorEngine
+class ProbeEngine : public CalculatorEngine
 {
 public:
-    using TCalculatorEngine::TCalculatorEngine;
+    using CalculatorEngine::CalculatorEngine;
 
     int Changes = 0;
     bool Repeated = false;
@@ -33,14 +33,14 @@ public:
 protected:
     void DisplayChanged() override
     {
-        Repeated = Repeated || DisplayText() == FLastSeen;
-        FLastSeen = DisplayText();
+        Repeated = Repeated || DisplayText() == m_lastSeen;
+        m_lastSeen = DisplayText();
         ++Changes;
-        TCalculatorEngine::DisplayChanged();
+        CalculatorEngine::DisplayChanged();
     }
 
 private:
-    QString FLastSeen = QStringLiteral("0");
+    QString m_lastSeen = QStringLiteral("0");
 };
 
 const char* StateName(TCalcEntryState s)

@@ -32,7 +32,7 @@ const NumberSeparators SeparatorChoices[] = {
     {u'.', QChar(0x2019)},
 };
 
-const TValueLimits LimitChoices[] = {
+const ValueLimits LimitChoices[] = {
     {0, 0}, {0, 100}, {10, 0}, {0, -5}, {-100, 100}, {5, 5}, {1, -1}, {-1e300L, 1e300L},
 };
 
@@ -40,7 +40,7 @@ const char16_t UsualKeys[] = u"0123456789,.-+eE \x08";
 
 // The limit check, once more: both equal means none, one of them 0 with Min > Max a limit on
 // the other side only.
-long double ReferenceClamp(long double v, TValueLimits l)
+long double ReferenceClamp(long double v, ValueLimits l)
 {
     if (l.MinValue < l.MaxValue)
         return std::clamp(v, l.MinValue, l.MaxValue);
@@ -66,7 +66,7 @@ qsizetype FractionDigits(QStringView s, NumberSeparators seps)
 // The key check's rules as they read: the fraction digits up to the first "E"/"e" of the text
 // when it lies after the separator, else to the end; only number characters; the text reads as
 // a number; no negative value in a positive range.
-bool ReferenceAcceptable(QStringView candidate, unsigned places, TValueLimits limits,
+bool ReferenceAcceptable(QStringView candidate, unsigned places, ValueLimits limits,
                          NumberSeparators seps)
 {
     const qsizetype point = candidate.indexOf(seps.Decimal);
@@ -87,7 +87,7 @@ bool ReferenceAcceptable(QStringView candidate, unsigned places, TValueLimits li
 }
 
 std::string Context(QStringView text, qsizetype start, qsizetype end, QChar key, unsigned places,
-                    TValueLimits limits, NumberSeparators seps)
+                    ValueLimits limits, NumberSeparators seps)
 {
     return "text " + Quote(text) + ", selection " + std::to_string(start) + ".." +
            std::to_string(end) + ", key " + Quote(QString(key)) + ", " + std::to_string(places) +
@@ -130,7 +130,7 @@ void CheckGrouping(const QString& n, NumberSeparators seps)
 }
 
 // A value from an edit text: within the limits, and its edit text reads back as the value.
-void CheckValue(QStringView text, unsigned places, TValueLimits limits, NumberSeparators seps)
+void CheckValue(QStringView text, unsigned places, ValueLimits limits, NumberSeparators seps)
 {
     long double value = 0;
     try {
@@ -171,7 +171,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t flags = in.Byte();
     const std::uint8_t placesByte = in.Byte();
     const unsigned places = placesByte < 224 ? placesByte % 7 : placesByte;
-    const TValueLimits limits = LimitChoices[in.Byte() % std::size(LimitChoices)];
+    const ValueLimits limits = LimitChoices[in.Byte() % std::size(LimitChoices)];
     const qsizetype start = std::int8_t(in.Byte());
     const qsizetype end = std::int8_t(in.Byte());
     const std::uint8_t keyLow = in.Byte();

@@ -1,7 +1,7 @@
 // The INI reader and writer: any bytes as a settings file; reading never fails, a written value
 // reads back as the reader gives values, other keys read as before, and every other line stays
-// as it was, in order. The streaming reader and writer (TIniChanges) give exactly what the whole
-// text in memory (TIniDocument) gives, for one change and for several, with the text cut into
+// as it was, in order. The streaming reader and writer (IniChanges) give exactly what the whole
+// text in memory (IniDocument) gives, for one change and for several, with the text cut into
 // chunks of 1 to 7 bytes. One input in eight also goes through the real file functions.
 //
 // Input: [flags] [pick] [repeat] [s] [k] [v] [s bytes] [k bytes] [v bytes] [file content]
@@ -125,7 +125,7 @@ QString AsRead(const QString& written)
     while (last > first && (s[last - 1] == u' ' || s[last - 1] == u'\t'))
         --last;
     s = s.mid(first, last - first);
-    const qsizetype limit = TIniDocument::MaxValueLength;
+    const qsizetype limit = IniDocument::MaxValueLength;
     if (s.size() > limit) {
         const bool splitsPair = s[limit - 1].isHighSurrogate() && s[limit].isLowSurrogate();
         s.truncate(splitsPair ? limit - 1 : limit);
@@ -255,7 +255,7 @@ void CheckFileRoundTrip(std::string_view content, std::uint8_t pick, const QStri
         ::chmod(QFile::encodeName(path).constData(), mode);
     }
 
-    TIniDocument expected = TIniDocument::Parse(exists ? content : std::string_view());
+    IniDocument expected = IniDocument::Parse(exists ? content : std::string_view());
     expected.WriteString(section, key, value);
     try {
         if (pick & 0x20) {
@@ -294,13 +294,13 @@ void CheckFileRoundTrip(std::string_view content, std::uint8_t pick, const QStri
     QDir(folder).removeRecursively();
 }
 
-struct TWrite
+struct PendingWrite
 {
     QString Section, Key, Value;
 };
 
 // The text written by the streaming writer, the source read in chunks.
-std::string StreamedRewrite(std::string_view content, const TIniChanges& changes, qint64 chunkSize,
+std::string StreamedRewrite(std::string_view content, const IniChanges& changes, qint64 chunkSize,
                             const Details& context)
 {
     QByteArray in(content.data(), qsizetype(content.size()));
@@ -315,7 +315,7 @@ std::string StreamedRewrite(std::string_view content, const TIniChanges& changes
     return out.toStdString();
 }
 
-QString StreamedRead(std::string_view content, const TIniChanges& changes, const Probe& probe,
+QString StreamedRead(std::string_view content, const IniChanges& changes, const Probe& probe,
                      qint64 chunkSize)
 {
     QByteArray in(content.data(), qsizetype(content.size()));
@@ -328,13 +328,13 @@ QString StreamedRead(std::string_view content, const TIniChanges& changes, const
 // chunks cut lines, line breaks, names and values at every place (the file round trip reads in
 // chunks of the usual size). Each read streams the whole text again, so only the written keys
 // and two others are read.
-void CheckStreaming(std::string_view content, const std::vector<TWrite>& writes,
+void CheckStreaming(std::string_view content, const std::vector<PendingWrite>& writes,
                     const std::vector<Probe>& probes, qint64 chunkSize, const Details& context)
 {
-    TIniDocument expected = TIniDocument::Parse(content);
-    TIniChanges changes;
+    IniDocument expected = IniDocument::Parse(content);
+    IniChanges changes;
     std::vector<Probe> reads;
-    for (const TWrite& w : writes) {
+    for (const PendingWrite& w : writes) {
         expected.WriteString(w.Section, w.Key, w.Value);
         changes.WriteString(w.Section, w.Key, w.Value);
         reads.push_back({w.Section, w.Key, {}});
@@ -376,7 +376,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view valueBytes = in.Bytes(valueLength);
     const std::string_view content = in.Rest();
 
-    TIniDocument doc = TIniDocument::Parse(content);
+    IniDocument doc = IniDocument::Parse(content);
     std::vector<std::string> sections, keys;
     CollectNames(content, sections, keys);
 
@@ -401,7 +401,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             p.Before = doc.ReadString(p.Section, p.Key, Missing);
             const auto raw = doc.Value(p.Section.toStdString(), p.Key.toStdString());
             if (raw && (raw->find('\n') != std::string::npos || Blankless(*raw) != *raw ||
-                        p.Before.size() > TIniDocument::MaxValueLength))
+                        p.Before.size() > IniDocument::MaxValueLength))
                 Fail("values read as one line without blanks around, at most 2047 characters",
                      Describe(content, p.Section, p.Key, p.Before));
             probes.push_back(p);
@@ -414,7 +414,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Fail("a written value reads back",
              context() + "\nread " + Quote(doc.ReadString(section, key, Missing)));
     const std::string written = doc.Serialize();
-    const TIniDocument again = TIniDocument::Parse(written);
+    const IniDocument again = IniDocument::Parse(written);
     const QString read = again.ReadString(section, key, Missing);
     if (read != AsRead(value))
         Fail("a written value reads back after serialising",
@@ -434,7 +434,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Fail("a serialised document serialises the same once parsed again", context());
 
     const qint64 chunkSize = (flags ^ pick) % 7 + 1;
-    std::vector<TWrite> writes{{section, key, value}};
+    std::vector<PendingWrite> writes{{section, key, value}};
     CheckStreaming(content, writes, probes, chunkSize, context);
     if (!probes.empty())
         writes.push_back({probes.front().Section, probes.front().Key, QStringLiteral("2")});

@@ -24,7 +24,7 @@ using kalvo::test::Settle;
 
 namespace {
 
-enum TFieldState
+enum FieldState
 {
     Editing,       // focused, caret after "12"
     NotEditing,    // "12", the focus in the other control
@@ -38,7 +38,7 @@ constexpr std::array<const char*, StateCount> StateNames{
     "editing", "not editing", "calculator open", "ReadOnly", "DirectInput off"};
 
 // What a route leaves behind.
-struct TOutcome
+struct RouteOutcome
 {
     const char16_t* Text;
     int Changes; // change events
@@ -85,7 +85,7 @@ public:
         return nullptr;
     }
 
-    void Arrange(TFieldState state)
+    void Arrange(FieldState state)
     {
         State = state;
         Other->setFocus(Qt::TabFocusReason);
@@ -195,7 +195,7 @@ public:
         Click(Field, Qt::MiddleButton, QPoint(Field->width() - 30, Field->height() / 2));
     }
 
-    void ExpectOutcome(const TOutcome& o)
+    void ExpectOutcome(const RouteOutcome& o)
     {
         EXPECT_EQ(Field->text(), QString::fromUtf16(o.Text));
         EXPECT_EQ(Changes->count(), o.Changes) << "change events";
@@ -211,26 +211,26 @@ public:
     TJvCalcEdit* Field = nullptr;
     QLineEdit* Other = nullptr;
     std::unique_ptr<QSignalSpy> Changes;
-    TFieldState State = Editing;
+    FieldState State = Editing;
 };
 
-// A route and its outcome in each state, in the order of TFieldState.
-struct TRoute
+// A route and its outcome in each state, in the order of FieldState.
+struct Route
 {
     const char* Name;
     void (*Act)(AmountRoutes&);
-    std::array<TOutcome, StateCount> Outcomes;
+    std::array<RouteOutcome, StateCount> Outcomes;
 };
 
 constexpr bool Open = true, Shut = false, In = true, Out = false;
 // The field as it was arranged, and the field untouched while another control has the focus.
-constexpr TOutcome Kept{u"12", 0, 0, Shut, In};
-constexpr TOutcome KeptOpen{u"12", 0, 0, Open, In};
-constexpr TOutcome Elsewhere{u"12", 0, 0, Shut, Out};
-constexpr TOutcome Refused{u"12", 0, 1, Shut, In};
-constexpr TOutcome RefusedOpen{u"12", 0, 1, Open, In};
+constexpr RouteOutcome Kept{u"12", 0, 0, Shut, In};
+constexpr RouteOutcome KeptOpen{u"12", 0, 0, Open, In};
+constexpr RouteOutcome Elsewhere{u"12", 0, 0, Shut, Out};
+constexpr RouteOutcome Refused{u"12", 0, 1, Shut, In};
+constexpr RouteOutcome RefusedOpen{u"12", 0, 1, Open, In};
 
-const TRoute Routes[] = {
+const Route Routes[] = {
     {"digit",
      [](AmountRoutes& t) { t.Type(QStringLiteral("5")); },
      {{{u"125", 1, 0, Shut, In}, Elsewhere, KeptOpen, Kept, Kept}}},
@@ -376,11 +376,11 @@ const TRoute Routes[] = {
 
 TEST_F(AmountRoutes, EveryRouteInEveryState)
 {
-    for (const TRoute& route : Routes) {
+    for (const Route& route : Routes) {
         for (int s = 0; s < StateCount; ++s) {
             const std::string context = std::string(route.Name) + " / " + StateNames[s];
             SCOPED_TRACE(context);
-            Arrange(static_cast<TFieldState>(s));
+            Arrange(static_cast<FieldState>(s));
             if (HasFatalFailure())
                 return;
             route.Act(*this);
@@ -397,12 +397,12 @@ TEST_F(AmountRoutes, EveryRouteInEveryState)
 TEST_F(AmountRoutes, MiddleClickPastesTheSelectionOnlyWhereAPasteMay)
 {
     const bool selection = QGuiApplication::clipboard()->supportsSelection();
-    const TOutcome pasted = selection ? TOutcome{u"12200", 1, 0, Shut, In} : Kept;
-    const std::array<TOutcome, StateCount> outcomes{
-        pasted, selection ? pasted : TOutcome{u"12", 0, 0, Shut, In}, KeptOpen, Kept, Kept};
+    const RouteOutcome pasted = selection ? RouteOutcome{u"12200", 1, 0, Shut, In} : Kept;
+    const std::array<RouteOutcome, StateCount> outcomes{
+        pasted, selection ? pasted : RouteOutcome{u"12", 0, 0, Shut, In}, KeptOpen, Kept, Kept};
     for (int s = 0; s < StateCount; ++s) {
         SCOPED_TRACE(StateNames[s]);
-        Arrange(static_cast<TFieldState>(s));
+        Arrange(static_cast<FieldState>(s));
         MiddleClick(QStringLiteral("200"));
         ExpectOutcome(outcomes[s]);
         if (Field->PopupVisible())
@@ -423,7 +423,7 @@ TEST_F(AmountRoutes, OnlyAPressOnThePopupsOwnSurfaceEndsTheCalculator)
     {
         const char* Name;
         void (*Act)(AmountRoutes&, QPoint frame, QPoint outside);
-        TOutcome Outcome;
+        RouteOutcome Outcome;
     } cases[] = {
         {"the = key",
          [](AmountRoutes& t, QPoint, QPoint) { t.Click(t.CalcKey(QStringLiteral("="))); },

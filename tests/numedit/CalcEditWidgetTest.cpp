@@ -366,15 +366,15 @@ TEST_F(CalcEditWindow, TheTextNeverRunsUnderTheButton)
 
 // The field's own picture, and the last column of its text area (left of the button) where
 // something is painted.
-struct TInk
+struct Ink
 {
     QImage picture;
     int last = -1; // -1: nothing painted
 };
 
-TInk PaintedInk(TJvCalcEdit* field)
+Ink PaintedInk(TJvCalcEdit* field)
 {
-    TInk ink{field->grab().toImage().convertToFormat(QImage::Format_RGB32)};
+    Ink ink{field->grab().toImage().convertToFormat(QImage::Format_RGB32)};
     const int buttonLeft = field->Button()->parentWidget()->geometry().left();
     const QRgb ground = ink.picture.pixel(buttonLeft - 1, field->height() / 2);
     for (int x = 2; x < buttonLeft; ++x) {
@@ -412,7 +412,7 @@ TEST_F(CalcEditWindow, AnAmountWiderThanTheFieldIsPaintedWithAllItsDigits)
         SCOPED_TRACE(std::to_string(double(c.value)) + (c.enabled ? "" : " disabled"));
         Field->setEnabled(c.enabled);
         Field->SetValue(c.value);
-        const TInk ink = PaintedInk(Field);
+        const Ink ink = PaintedInk(Field);
         ASSERT_GE(ink.last, 0) << "nothing painted";
         // Ending clear of the button, where right-aligned text ends.
         EXPECT_LE(ink.last, buttonLeft - 3);
@@ -430,7 +430,7 @@ TEST_F(CalcEditWindow, AnAmountWiderThanTheFieldIsPaintedWithAllItsDigits)
     ASSERT_TRUE(Field->PopupVisible());
     Type("123456789012345");
     ASSERT_EQ(Calculator()->PopupDisplayText(), u"123456789012345");
-    const TInk display = PaintedInk(Field);
+    const Ink display = PaintedInk(Field);
     EXPECT_LE(display.last, buttonLeft - 3);
     Key(Qt::Key_Backspace);
     Type("6");

@@ -55,7 +55,7 @@ public:
         }
     }
 
-    TCalculatorEngine Engine;
+    CalculatorEngine Engine;
     int DisplayChanges = 0;
     int ResultKeys = 0;
     int Beeps = 0;
@@ -195,7 +195,7 @@ TEST(CalculatorEngine, NotificationOrder)
 
 TEST(CalculatorEngine, StartsFresh)
 {
-    const TCalculatorEngine engine;
+    const CalculatorEngine engine;
     EXPECT_EQ(engine.DisplayText(), u"0");
     EXPECT_EQ(engine.EntryState(), F);
     EXPECT_EQ(engine.PendingOperator(), QChar(0));
@@ -252,7 +252,7 @@ TEST(CalculatorEngine, BeepOnErrorOffIsSilent)
     EXPECT_EQ(r.Beeps, 0);
 
     // Without a beep sink the refusals are silent too.
-    TCalculatorEngine silent;
+    CalculatorEngine silent;
     for (const char16_t key : std::u16string_view(u"5/0="))
         silent.ProcessKey(QChar(key));
     EXPECT_EQ(silent.DisplayText(), u"Error");

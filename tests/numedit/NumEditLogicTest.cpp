@@ -199,7 +199,7 @@ struct KeyCase
     char16_t Key;
     bool Accepted;
     unsigned Places = 2;
-    TValueLimits Limits = {};
+    ValueLimits Limits = {};
 };
 
 TEST(IsAcceptableKey, GermanFieldWithTwoPlaces)

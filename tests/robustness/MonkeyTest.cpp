@@ -16,6 +16,7 @@
 //
 //   monkey_test [actions] [seconds]      (KALVO_MONKEY_SEED reproduces a run,
 //                                         KALVO_MONKEY_TRACE=1 prints every action)
+#include "Form1Controls.h"
 #include "core/AppServices.h"
 #include "core/NumberText.h"
 #include "numedit/NumEditLogic.h"
@@ -40,6 +41,8 @@
 #include <random>
 
 using namespace kalvo;
+
+using kalvo::test::Controls;
 
 namespace {
 
@@ -70,9 +73,9 @@ QString RandomText()
 }
 
 // What one action did, for the checks of its route.
-struct TAction
+struct MonkeyAction
 {
-    enum TKind
+    enum ActionKind
     {
         Key,
         Click,
@@ -91,7 +94,7 @@ struct TAction
     QString Keys;          // the key pressed
 };
 
-QString Describe(const TAction& a)
+QString Describe(const MonkeyAction& a)
 {
     static const char* kinds[] = {"key",          "click",        "drag",     "paste",
                                   "middle click", "input method", "text menu"};
@@ -101,15 +104,15 @@ QString Describe(const TAction& a)
                 QString::fromLatin1(a.Target->metaObject()->className());
     if (!a.Keys.isEmpty())
         what += u' ' + a.Keys;
-    if (a.Kind == TAction::Paste || a.Kind == TAction::MiddleClick ||
-        a.Kind == TAction::InputMethod)
+    if (a.Kind == MonkeyAction::Paste || a.Kind == MonkeyAction::MiddleClick ||
+        a.Kind == MonkeyAction::InputMethod)
         what += QStringLiteral(" of \"") + a.Pasted + u'"';
     return what;
 }
 
 // A key a user might press. F8 (printing) and the exit command stay out: the first would fill
 // the print queue, the second end the run.
-void PressKey(QWidget* target, TAction& action)
+void PressKey(QWidget* target, MonkeyAction& action)
 {
     static const Qt::Key typed[] = {
         Qt::Key_0,       Qt::Key_1,         Qt::Key_2,        Qt::Key_3,      Qt::Key_4,
@@ -160,7 +163,7 @@ QWidget* AnyVisibleWidget(TForm1& form)
     QList<QWidget*> widgets = form.findChildren<QWidget*>();
     // An open calculator gets every other click: its keypad is small among the window's
     // controls.
-    for (TJvCalcEdit* field : {form.Edit1, form.Edit3, form.Edit4}) {
+    for (TJvCalcEdit* field : {Controls(form).Edit1, Controls(form).Edit3, Controls(form).Edit4}) {
         if (field->PopupVisible() && Pick(2) == 0) {
             widgets = field->Popup()->findChildren<QWidget*>();
             widgets << field->Popup();
@@ -177,11 +180,12 @@ QPoint AnyPointOf(const QWidget* w)
     return {Pick(w->width()), Pick(w->height())};
 }
 
-void Click(TForm1& form, TAction& action)
+void Click(TForm1& form, MonkeyAction& action)
 {
     // The calculators' buttons now and then, so that the calculators are open often enough.
-    QWidget* w = Pick(6) == 0 ? std::array<QWidget*, 3>{form.Edit1->Button(), form.Edit3->Button(),
-                                                        form.Edit4->Button()}[Pick(3)]
+    QWidget* w = Pick(6) == 0 ? std::array<QWidget*, 3>{Controls(form).Edit1->Button(),
+                                                        Controls(form).Edit3->Button(),
+                                                        Controls(form).Edit4->Button()}[Pick(3)]
                               : AnyVisibleWidget(form);
     if (!w)
         return;
@@ -198,7 +202,7 @@ void Click(TForm1& form, TAction& action)
 }
 
 // Pressed in one place and released in another, on the widget or beside it.
-void Drag(TForm1& form, TAction& action)
+void Drag(TForm1& form, MonkeyAction& action)
 {
     QWidget* w = AnyVisibleWidget(form);
     if (!w)
@@ -211,7 +215,7 @@ void Drag(TForm1& form, TAction& action)
     QTest::mouseRelease(w, Qt::LeftButton, {}, action.ReleaseAt);
 }
 
-void Paste(QWidget* target, TAction& action)
+void Paste(QWidget* target, MonkeyAction& action)
 {
     action.Target = target;
     action.Pasted = RandomText();
@@ -225,7 +229,7 @@ void Paste(QWidget* target, TAction& action)
         QTest::keyClick(target, Qt::Key_Insert, Qt::ShiftModifier);
 }
 
-void MiddleClick(const std::array<TJvCalcEdit*, 3>& fields, TAction& action)
+void MiddleClick(const std::array<TJvCalcEdit*, 3>& fields, MonkeyAction& action)
 {
     TJvCalcEdit* field = fields[Pick(3)];
     action.Target = field;
@@ -235,7 +239,7 @@ void MiddleClick(const std::array<TJvCalcEdit*, 3>& fields, TAction& action)
     QTest::mouseClick(field, Qt::MiddleButton, {}, action.PressAt);
 }
 
-void InputMethod(TAction& action)
+void InputMethod(MonkeyAction& action)
 {
     QObject* target = QGuiApplication::focusObject();
     if (!target)
@@ -247,7 +251,7 @@ void InputMethod(TAction& action)
 }
 
 // A right click on an amount field and one item of its text menu, as a user would choose it.
-void TextMenu(const std::array<TJvCalcEdit*, 3>& fields, TAction& action)
+void TextMenu(const std::array<TJvCalcEdit*, 3>& fields, MonkeyAction& action)
 {
     TJvCalcEdit* field = fields[Pick(3)];
     action.Target = field;
@@ -311,7 +315,7 @@ bool Agree(long double net, long double vat, long double gross, long double rate
 }
 
 // The field as it was before an action.
-struct TFieldBefore
+struct FieldBefore
 {
     QString Text;
     bool Focused = false; // has the keyboard focus
@@ -319,27 +323,29 @@ struct TFieldBefore
     bool CalculatorOpen = false;
 };
 
-class TChecker
+class Checker
 {
 public:
-    TChecker(TForm1& form) : FForm(form), FFields{form.Edit1, form.Edit3, form.Edit4} {}
+    Checker(TForm1& form)
+        : m_form(form), m_fields{Controls(form).Edit1, Controls(form).Edit3, Controls(form).Edit4}
+    {}
 
-    const std::array<TJvCalcEdit*, 3>& Fields() const { return FFields; }
+    const std::array<TJvCalcEdit*, 3>& Fields() const { return m_fields; }
 
     void Before()
     {
-        for (std::size_t i = 0; i < FFields.size(); ++i)
-            FBefore[i] = {FFields[i]->text(), FFields[i]->hasFocus(), FFields[i]->Editing(),
-                          FFields[i]->PopupVisible()};
-        FLines = FForm.State().TabellenZeile;
+        for (std::size_t i = 0; i < m_fields.size(); ++i)
+            m_before[i] = {m_fields[i]->text(), m_fields[i]->hasFocus(), m_fields[i]->Editing(),
+                           m_fields[i]->PopupVisible()};
+        m_lines = m_form.State().TabellenZeile;
     }
 
     // After one action; failed tells whether the window reported a failure meanwhile.
-    bool After(const TAction& action, bool failed, int beeps, QString& why)
+    bool After(const MonkeyAction& action, bool failed, int beeps, QString& why)
     {
         if (failed)
-            FFailureSinceAgreement = true;
-        for (std::size_t i = 0; i < FFields.size(); ++i) {
+            m_failureSinceAgreement = true;
+        for (std::size_t i = 0; i < m_fields.size(); ++i) {
             if (!CheckField(i, action, why))
                 return false;
         }
@@ -351,10 +357,10 @@ public:
     }
 
 private:
-    bool CheckField(std::size_t i, const TAction& action, QString& why)
+    bool CheckField(std::size_t i, const MonkeyAction& action, QString& why)
     {
-        TJvCalcEdit* f = FFields[i];
-        const TFieldBefore& before = FBefore[i];
+        TJvCalcEdit* f = m_fields[i];
+        const FieldBefore& before = m_before[i];
         const QString name = f->objectName();
         if (f->hasFocus() && !f->Editing()) {
             why = name + QStringLiteral(" has the focus but was left");
@@ -376,17 +382,17 @@ private:
         return false;
     }
 
-    bool CheckRoute(const TAction& action, int beeps, QString& why)
+    bool CheckRoute(const MonkeyAction& action, int beeps, QString& why)
     {
-        for (std::size_t i = 0; i < FFields.size(); ++i) {
-            TJvCalcEdit* f = FFields[i];
-            const TFieldBefore& before = FBefore[i];
+        for (std::size_t i = 0; i < m_fields.size(); ++i) {
+            TJvCalcEdit* f = m_fields[i];
+            const FieldBefore& before = m_before[i];
             const QString name = f->objectName();
             auto* calculator = static_cast<TJvPopupCalculator*>(f->Popup());
             // The button of a field without the focus: the field takes it, all text selected.
-            if (action.Kind == TAction::Click && !action.Double && action.Target == f->Button() &&
-                !before.Focused && !before.Editing) {
-                if (FForm.focusWidget() != f || f->selectedText() != f->text()) {
+            if (action.Kind == MonkeyAction::Click && !action.Double &&
+                action.Target == f->Button() && !before.Focused && !before.Editing) {
+                if (m_form.focusWidget() != f || f->selectedText() != f->text()) {
                     why = QStringLiteral("the button of %1 left it with \"%2\" of \"%3\" selected")
                               .arg(name, f->selectedText(), f->text());
                     return false;
@@ -394,11 +400,11 @@ private:
             }
             // Only a press on the popup's own surface, or a clicked key, ends the calculator.
             if (before.CalculatorOpen && !f->PopupVisible() &&
-                (action.Kind == TAction::Click || action.Kind == TAction::Drag)) {
+                (action.Kind == MonkeyAction::Click || action.Kind == MonkeyAction::Drag)) {
                 const bool keypad =
                     action.Target == calculator->Panel() ||
                     (action.Target == calculator && calculator->childAt(action.PressAt) != nullptr);
-                const bool slidOff = action.Kind == TAction::Drag &&
+                const bool slidOff = action.Kind == MonkeyAction::Drag &&
                                      qobject_cast<TJvCalcButton*>(action.Target) &&
                                      action.Target->parentWidget() == calculator->Panel() &&
                                      !action.Target->rect().contains(action.ReleaseAt);
@@ -411,9 +417,10 @@ private:
             // Pastes into the field being edited.
             // (A field that is entered by the paste's click rewrites its text first.)
             const bool pasteHere =
-                before.Editing && ((action.Kind == TAction::Paste && action.Target == f) ||
-                                   (action.Kind == TAction::MiddleClick && action.Target == f &&
-                                    QGuiApplication::clipboard()->supportsSelection()));
+                before.Editing &&
+                ((action.Kind == MonkeyAction::Paste && action.Target == f) ||
+                 (action.Kind == MonkeyAction::MiddleClick && action.Target == f &&
+                  QGuiApplication::clipboard()->supportsSelection()));
             if (pasteHere && f->text() != before.Text) {
                 if (before.CalculatorOpen) {
                     why = QStringLiteral("a paste changed %1 under the calculator").arg(name);
@@ -425,7 +432,7 @@ private:
                     return false;
                 }
             }
-            if (pasteHere && action.Kind == TAction::Paste && action.Pasted.isEmpty() &&
+            if (pasteHere && action.Kind == MonkeyAction::Paste && action.Pasted.isEmpty() &&
                 Amount(before.Text) && beeps > 0) {
                 why = QStringLiteral("an empty clipboard pasted into %1 beeped").arg(name);
                 return false;
@@ -438,20 +445,21 @@ private:
 
     bool CheckAmounts(QString& why)
     {
-        if (FFailureSinceAgreement) {
+        if (m_failureSinceAgreement) {
             QString ignored;
-            const bool agree = Agree(Held(FFields[0]), Held(FFields[1]), Held(FFields[2]),
-                                     FForm.State().Satz, ignored);
+            const bool agree = Agree(Held(m_fields[0]), Held(m_fields[1]), Held(m_fields[2]),
+                                     m_form.State().Satz, ignored);
             if (agree)
-                FFailureSinceAgreement = false;
+                m_failureSinceAgreement = false;
             return true;
         }
-        ++FChecked;
-        if (!Agree(Held(FFields[0]), Held(FFields[1]), Held(FFields[2]), FForm.State().Satz, why)) {
+        ++m_checked;
+        if (!Agree(Held(m_fields[0]), Held(m_fields[1]), Held(m_fields[2]), m_form.State().Satz,
+                   why)) {
             why = QStringLiteral("the fields disagree: ") + why;
             return false;
         }
-        const TCalcState& s = FForm.State();
+        const TCalcState& s = m_form.State();
         if (!Agree(s.Netto, s.Steuer, s.Brutto, s.Satz, why)) {
             why = QStringLiteral("the stored amounts disagree: ") + why;
             return false;
@@ -461,18 +469,18 @@ private:
 
     bool CheckNewLine(QString& why)
     {
-        const TCalcState& s = FForm.State();
-        if (s.TabellenZeile != FLines + 1)
+        const TCalcState& s = m_form.State();
+        if (s.TabellenZeile != m_lines + 1)
             return true;
-        const TRecordTable& table = FForm.Table();
-        const int row = FLines;
+        const RecordTable& table = m_form.Table();
+        const int row = m_lines;
         const auto cell = [&](int column) {
             return ReadNumber(table.Cell(column, row), German).value_or(NAN);
         };
         const long double net = cell(0), gross = cell(1), vat = cell(2), rate = cell(3);
-        const long double fieldNet = Held(FFields[0]), fieldVat = Held(FFields[1]),
-                          fieldGross = Held(FFields[2]);
-        ++FLinesChecked;
+        const long double fieldNet = Held(m_fields[0]), fieldVat = Held(m_fields[1]),
+                          fieldGross = Held(m_fields[2]);
+        ++m_linesChecked;
         if (!Near(net, fieldNet, 0.005L) || !Near(vat, fieldVat, 0.005L) ||
             !Near(gross, fieldGross, 0.005L) || !Near(rate, s.Satz, 0.05L)) {
             why = QStringLiteral("line %1 (%2 | %3 | %4 | %5) is not what the fields hold")
@@ -481,7 +489,7 @@ private:
                            table.Cell(3, row));
             return false;
         }
-        if (!FFailureSinceAgreement && !Agree(net, vat, gross, s.Satz, why)) {
+        if (!m_failureSinceAgreement && !Agree(net, vat, gross, s.Satz, why)) {
             why = QStringLiteral("line %1 disagrees: ").arg(row) + why;
             return false;
         }
@@ -489,20 +497,20 @@ private:
     }
 
 public:
-    int Checked() const { return FChecked; }
-    int LinesChecked() const { return FLinesChecked; }
+    int Checked() const { return m_checked; }
+    int LinesChecked() const { return m_linesChecked; }
 
 private:
-    TForm1& FForm;
-    std::array<TJvCalcEdit*, 3> FFields;
-    std::array<TFieldBefore, 3> FBefore;
-    int FLines = 0;
-    bool FFailureSinceAgreement = false;
-    int FChecked = 0;
-    int FLinesChecked = 0;
+    TForm1& m_form;
+    std::array<TJvCalcEdit*, 3> m_fields;
+    std::array<FieldBefore, 3> m_before;
+    int m_lines = 0;
+    bool m_failureSinceAgreement = false;
+    int m_checked = 0;
+    int m_linesChecked = 0;
 };
 
-void Trace(int done, const TAction& action, const std::array<TJvCalcEdit*, 3>& fields)
+void Trace(int done, const MonkeyAction& action, const std::array<TJvCalcEdit*, 3>& fields)
 {
     // Each field's text, "*" for the keyboard focus and "e" for its editing state.
     QString line = QString::number(done) + u' ' + Describe(action) + u':';
@@ -578,7 +586,7 @@ int main(int argc, char** argv)
         static_cast<void>(QTest::qWaitFor(active, 500));
     };
     activate();
-    TChecker checker(form);
+    Checker checker(form);
     const bool trace = qEnvironmentVariableIsSet("KALVO_MONKEY_TRACE");
     QElapsedTimer clock;
     clock.start();
@@ -589,37 +597,37 @@ int main(int argc, char** argv)
         const int errorsBefore = errors, beepsBefore = beeps;
         checker.Before();
         QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &form;
-        TAction action;
+        MonkeyAction action;
         switch (Pick(20)) {
         case 0:
         case 1:
         case 2:
-            action.Kind = TAction::Click;
+            action.Kind = MonkeyAction::Click;
             Click(form, action);
             break;
         case 3:
-            action.Kind = TAction::Drag;
+            action.Kind = MonkeyAction::Drag;
             Drag(form, action);
             break;
         case 4:
         case 5:
-            action.Kind = TAction::Paste;
+            action.Kind = MonkeyAction::Paste;
             Paste(target, action);
             break;
         case 6:
-            action.Kind = TAction::MiddleClick;
+            action.Kind = MonkeyAction::MiddleClick;
             MiddleClick(checker.Fields(), action);
             break;
         case 7:
-            action.Kind = TAction::InputMethod;
+            action.Kind = MonkeyAction::InputMethod;
             InputMethod(action);
             break;
         case 8:
-            action.Kind = TAction::TextMenu;
+            action.Kind = MonkeyAction::TextMenu;
             TextMenu(checker.Fields(), action);
             break;
         default:
-            action.Kind = TAction::Key;
+            action.Kind = MonkeyAction::Key;
             action.Target = target;
             PressKey(target, action);
             break;

@@ -9,16 +9,16 @@
 
 namespace kalvo::test {
 
-TRecorder& Recorded()
+Recorder& Recorded()
 {
-    static TRecorder recorder;
+    static Recorder recorder;
     return recorder;
 }
 
 namespace {
 
 // Clears the recorder before each test and closes what a test left open.
-class TRecorderListener : public ::testing::EmptyTestEventListener
+class RecorderListener : public ::testing::EmptyTestEventListener
 {
     void OnTestStart(const ::testing::TestInfo&) override { Recorded().Clear(); }
     void OnTestEnd(const ::testing::TestInfo&) override
@@ -41,7 +41,7 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
 
     using kalvo::test::Recorded;
-    kalvo::TAppServices& services = kalvo::AppServices();
+    kalvo::ServiceHooks& services = kalvo::AppServices();
     services.Beep = [] { ++Recorded().Beeps; };
     services.ReportError = [](const QString& m) { Recorded().Errors << m; };
     services.ShowInformation = [](const QString& t) { Recorded().Informations << t; };
@@ -60,6 +60,6 @@ int main(int argc, char** argv)
     });
     watchdog.start(200);
 
-    ::testing::UnitTest::GetInstance()->listeners().Append(new kalvo::test::TRecorderListener);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new kalvo::test::RecorderListener);
     return RUN_ALL_TESTS();
 }

@@ -11,7 +11,7 @@
 
 namespace kalvo::test {
 
-struct TRecorder
+struct Recorder
 {
     int Beeps = 0;
     QStringList Errors;
@@ -21,7 +21,7 @@ struct TRecorder
 };
 
 // The recorder of the running test (cleared before each test).
-TRecorder& Recorded();
+Recorder& Recorded();
 
 // Lets queued work (deferred reports, focus changes) run.
 inline void Settle()

@@ -7,9 +7,9 @@
 
 namespace kalvo::test {
 
-inline TTableLine ComputedLine(double net, double rate)
+inline TableLine ComputedLine(double net, double rate)
 {
-    struct : TAmountFields
+    struct : AmountFields
     {
         void SetNetValue(double) override {}
         void SetVatValue(double) override {}

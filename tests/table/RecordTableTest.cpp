@@ -13,10 +13,10 @@ namespace {
 
 constexpr auto De = NumberSeparators::German();
 
-QString Row(const TRecordTable& t, int row)
+QString Row(const RecordTable& t, int row)
 {
     QStringList cells;
-    for (int c = 0; c < TRecordTable::ColumnCount; ++c)
+    for (int c = 0; c < RecordTable::ColumnCount; ++c)
         cells << t.Cell(c, row);
     return cells.join(u" / ");
 }
@@ -27,7 +27,7 @@ protected:
     void SetUp() override { T.SetUp(State, De); }
     void Add(double net, double rate = 19) { T.AddLine(State, ComputedLine(net, rate), De); }
     TCalcState State;
-    TRecordTable T;
+    RecordTable T;
 };
 
 TEST_F(Table, StartsWithTheHeaderAndThePlaceholderLine)

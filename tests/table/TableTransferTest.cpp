@@ -21,15 +21,15 @@ struct Fixture
             Table.AddLine(State, test::ComputedLine(net, 19), seps);
     }
     TCalcState State;
-    TRecordTable Table;
+    RecordTable Table;
 };
 
 TEST(TablePrintLayout, TwoLinesOnAPageOfScaleOne)
 {
     Fixture f{100, 50};
-    const TPrintLayout layout = TablePrintLayout(f.Table, f.State.TabellenZeile, 6777, De);
+    const PrintLayout layout = TablePrintLayout(f.Table, f.State.TabellenZeile, 6777, De);
     EXPECT_EQ(layout.S, 1.0);
-    const std::vector<TPrintItem> expected{
+    const std::vector<PrintItem> expected{
         {600, 200, QStringLiteral("Umsatzsteuerberechnungen")},
         {600, 600, QStringLiteral(" Nr.          Netto         Brutto            USt    %")},
         {600, 900, QStringLiteral("   1         100,00         119,00          19,00   19 %")},
@@ -49,7 +49,7 @@ TEST(TablePrintLayout, PositionsAreTruncatedFromExtendedProducts)
     {
         int H;
         int Lines;
-        TPrintItem Title, Header, Totals;
+        PrintItem Title, Header, Totals;
     } cases[] = {
         // An empty table: the totals 400 * s below the header.
         {6777, 0, {600, 200, {}}, {600, 600, {}}, {600, 1000, {}}},

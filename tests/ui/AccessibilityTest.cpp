@@ -1,6 +1,7 @@
 // What a screen reader gets of the main window, read through Qt's accessibility interfaces on the
 // real widgets, headless. The offscreen platform has no accessibility bridge, so no events reach
 // anyone here: the end-to-end stage (tests/e2e/test_kalvo_a11y.py) hears them through AT-SPI.
+#include "Form1Controls.h"
 #include "WidgetTestSupport.h"
 #include "ui/TForm1.h"
 
@@ -14,6 +15,8 @@
 using namespace kalvo;
 using kalvo::test::Settle;
 using namespace Qt::StringLiterals;
+
+using kalvo::test::Controls;
 
 namespace {
 
@@ -58,8 +61,8 @@ class Accessibility : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(FConfig.isValid());
-        qputenv("XDG_CONFIG_HOME", FConfig.path().toLocal8Bit());
+        ASSERT_TRUE(m_config.isValid());
+        qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     }
     void TearDown() override { Form.reset(); }
@@ -89,7 +92,7 @@ protected:
         Settle();
     }
 
-    QTemporaryDir FConfig;
+    QTemporaryDir m_config;
     std::unique_ptr<TForm1> Form;
 };
 
@@ -98,102 +101,107 @@ TEST_F(Accessibility, TheWindowIsAFrameOfNamedControls)
     TForm1& f = Start();
     QAccessibleInterface* window = Iface(&f);
     EXPECT_EQ(window->role(), QAccessible::Window);
-    struct TExpected
+    struct Expected
     {
         QWidget* Control;
         QAccessible::Role Role;
         QString Name, Description;
     };
-    const TExpected controls[] = {
-        {f.Label1, QAccessible::StaticText, u"%"_s, u"Prozent"_s},
-        {f.Label2, QAccessible::StaticText, u"Netto"_s, {}},
-        {f.L1, QAccessible::StaticText, u"EUR"_s, u"Währung des Nettobetrags"_s},
-        {f.oval, QAccessible::StaticText, u"D"_s, u"Staatskennzeichen"_s},
-        {f.ggg, QAccessible::Graphic, u"Deutschland"_s, u"Flagge"_s},
-        {f.Edit2, QAccessible::EditableText, u"Steuersatz in Prozent"_s, u"Deutschland, EUR"_s},
-        {f.SpinButton1, QAccessible::SpinBox, u"Steuersatz erhöhen oder senken"_s, {}},
-        {f.PageControl1, QAccessible::Pane, u"Seitenteil"_s, {}},
-        {f.Edit1, QAccessible::EditableText, u"Nettobetrag"_s, u"EUR"_s},
-        {f.Edit1->Button(), QAccessible::Button, u"Rechner zum Nettobetrag"_s, {}},
-        {f.Edit3->Button(), QAccessible::Button, u"Rechner zum Mehrwertsteuerbetrag"_s, {}},
-        {f.Edit4->Button(), QAccessible::Button, u"Rechner zum Bruttobetrag"_s, {}},
-        {f.Image1, QAccessible::Graphic, u"Über den Autor"_s, {}},
-        {f.Label6, QAccessible::StaticText, u"quorvath-software.example"_s, u"Homepage"_s},
+    const Expected controls[] = {
+        {Controls(f).Label1, QAccessible::StaticText, u"%"_s, u"Prozent"_s},
+        {Controls(f).Label2, QAccessible::StaticText, u"Netto"_s, {}},
+        {Controls(f).L1, QAccessible::StaticText, u"EUR"_s, u"Währung des Nettobetrags"_s},
+        {Controls(f).oval, QAccessible::StaticText, u"D"_s, u"Staatskennzeichen"_s},
+        {Controls(f).ggg, QAccessible::Graphic, u"Deutschland"_s, u"Flagge"_s},
+        {Controls(f).Edit2, QAccessible::EditableText, u"Steuersatz in Prozent"_s,
+         u"Deutschland, EUR"_s},
+        {Controls(f).SpinButton1, QAccessible::SpinBox, u"Steuersatz erhöhen oder senken"_s, {}},
+        {Controls(f).PageControl1, QAccessible::Pane, u"Seitenteil"_s, {}},
+        {Controls(f).Edit1, QAccessible::EditableText, u"Nettobetrag"_s, u"EUR"_s},
+        {Controls(f).Edit1->Button(), QAccessible::Button, u"Rechner zum Nettobetrag"_s, {}},
+        {Controls(f).Edit3->Button(),
+         QAccessible::Button,
+         u"Rechner zum Mehrwertsteuerbetrag"_s,
+         {}},
+        {Controls(f).Edit4->Button(), QAccessible::Button, u"Rechner zum Bruttobetrag"_s, {}},
+        {Controls(f).Image1, QAccessible::Graphic, u"Über den Autor"_s, {}},
+        {Controls(f).Label6, QAccessible::StaticText, u"quorvath-software.example"_s,
+         u"Homepage"_s},
     };
-    for (const TExpected& c : controls) {
+    for (const Expected& c : controls) {
         const std::string name = c.Control->objectName().toStdString();
         EXPECT_EQ(Iface(c.Control)->role(), c.Role) << name;
         EXPECT_EQ(Name(c.Control), c.Name) << name;
         EXPECT_EQ(Description(c.Control), c.Description) << name;
     }
     // The clipboard memo and the ellipse under the letter code are left out.
-    for (QWidget* hidden : std::initializer_list<QWidget*>{f.Edit5, f.Shape1}) {
+    for (QWidget* hidden : std::initializer_list<QWidget*>{Controls(f).Edit5, Controls(f).Shape1}) {
         EXPECT_EQ(window->indexOfChild(Iface(hidden)), -1);
         for (int i = 0; i < window->childCount(); ++i)
             EXPECT_NE(window->child(i)->object(), hidden);
     }
-    EXPECT_EQ(window->indexOfChild(Iface(f.Edit1)), window->childCount() - 3);
+    EXPECT_EQ(window->indexOfChild(Iface(Controls(f).Edit1)), window->childCount() - 3);
 
     // The side panel lies outside the collapsed window.
-    EXPECT_TRUE(Iface(f.PageControl1)->state().offscreen);
+    EXPECT_TRUE(Iface(Controls(f).PageControl1)->state().offscreen);
     f.SpeedButton1Click();
-    EXPECT_FALSE(Iface(f.PageControl1)->state().offscreen);
+    EXPECT_FALSE(Iface(Controls(f).PageControl1)->state().offscreen);
     f.SpeedButton1Click();
-    EXPECT_TRUE(Iface(f.PageControl1)->state().offscreen);
+    EXPECT_TRUE(Iface(Controls(f).PageControl1)->state().offscreen);
 }
 
 TEST_F(Accessibility, AStateReadsAsItShows)
 {
     TForm1& f = Start();
-    Focus(f.Edit3);
+    Focus(Controls(f).Edit3);
     Key(Qt::Key_C, Qt::ControlModifier); // Schweiz
-    EXPECT_EQ(Name(f.oval), u"CH");
-    for (const TLabel* label : {f.L1, f.L2, f.L3})
-        EXPECT_EQ(Name(const_cast<TLabel*>(label)), u"CHF");
-    EXPECT_EQ(Name(f.ggg), u"Schweiz");
-    EXPECT_EQ(Shown(f.Edit2), u"7,7");
-    EXPECT_EQ(Description(f.Edit2), u"Schweiz, CHF");
-    for (TJvCalcEdit* field : {f.Edit1, f.Edit3, f.Edit4})
+    EXPECT_EQ(Name(Controls(f).oval), u"CH");
+    for (const ClickableLabel* label : {Controls(f).L1, Controls(f).L2, Controls(f).L3})
+        EXPECT_EQ(Name(const_cast<ClickableLabel*>(label)), u"CHF");
+    EXPECT_EQ(Name(Controls(f).ggg), u"Schweiz");
+    EXPECT_EQ(Shown(Controls(f).Edit2), u"7,7");
+    EXPECT_EQ(Description(Controls(f).Edit2), u"Schweiz, CHF");
+    for (TJvCalcEdit* field : {Controls(f).Edit1, Controls(f).Edit3, Controls(f).Edit4})
         EXPECT_EQ(Description(field), u"CHF");
 }
 
 TEST_F(Accessibility, AmountFieldsReadAsTheyShow)
 {
     TForm1& f = Start();
-    EXPECT_EQ(f.Edit3->text(), u""); // a zero is an empty edit text, shown as 0,00
-    EXPECT_EQ(Shown(f.Edit3), u"0,00");
-    Focus(f.Edit1);
+    EXPECT_EQ(Controls(f).Edit3->text(), u""); // a zero is an empty edit text, shown as 0,00
+    EXPECT_EQ(Shown(Controls(f).Edit3), u"0,00");
+    Focus(Controls(f).Edit1);
     Type(u"100"_s);
-    EXPECT_EQ(Shown(f.Edit1), u"100");
-    EXPECT_EQ(Shown(f.Edit3), u"19,00");
-    EXPECT_EQ(Shown(f.Edit4), u"119,00");
-    EXPECT_EQ(Iface(f.Edit4)->text(QAccessible::Value), u"119,00");
-    Focus(f.Edit4);
-    EXPECT_EQ(Shown(f.Edit1), u"100,00");
-    EXPECT_EQ(Shown(f.Edit4), u"119");
-    QAccessibleTextInterface* text = Iface(f.Edit4)->textInterface();
+    EXPECT_EQ(Shown(Controls(f).Edit1), u"100");
+    EXPECT_EQ(Shown(Controls(f).Edit3), u"19,00");
+    EXPECT_EQ(Shown(Controls(f).Edit4), u"119,00");
+    EXPECT_EQ(Iface(Controls(f).Edit4)->text(QAccessible::Value), u"119,00");
+    Focus(Controls(f).Edit4);
+    EXPECT_EQ(Shown(Controls(f).Edit1), u"100,00");
+    EXPECT_EQ(Shown(Controls(f).Edit4), u"119");
+    QAccessibleTextInterface* text = Iface(Controls(f).Edit4)->textInterface();
     EXPECT_EQ(text->characterCount(), 3);
     EXPECT_EQ(text->selectionCount(), 1); // entered by the keyboard: all selected
-    EXPECT_EQ(Iface(f.Edit1)->textInterface()->selectionCount(), 0);
+    EXPECT_EQ(Iface(Controls(f).Edit1)->textInterface()->selectionCount(), 0);
 
     // The calculator: its display while it is open.
-    Focus(f.Edit1);
+    Focus(Controls(f).Edit1);
     Key(Qt::Key_Down, Qt::AltModifier);
-    ASSERT_TRUE(f.Edit1->PopupVisible());
-    EXPECT_EQ(Name(f.Edit1), u"Nettobetrag, Rechner geöffnet");
+    ASSERT_TRUE(Controls(f).Edit1->PopupVisible());
+    EXPECT_EQ(Name(Controls(f).Edit1), u"Nettobetrag, Rechner geöffnet");
     Type(u"+5"_s);
-    EXPECT_EQ(Shown(f.Edit1), u"5");
-    EXPECT_EQ(Iface(f.Edit1)->textInterface()->cursorPosition(), 0);
+    EXPECT_EQ(Shown(Controls(f).Edit1), u"5");
+    EXPECT_EQ(Iface(Controls(f).Edit1)->textInterface()->cursorPosition(), 0);
     Key(Qt::Key_Escape);
-    EXPECT_EQ(Name(f.Edit1), u"Nettobetrag");
-    EXPECT_EQ(Shown(f.Edit1), u"100");
+    EXPECT_EQ(Name(Controls(f).Edit1), u"Nettobetrag");
+    EXPECT_EQ(Shown(Controls(f).Edit1), u"100");
     // A screen reader opens it as the click key does.
-    QAccessibleActionInterface* actions = Iface(f.Edit1)->actionInterface();
+    QAccessibleActionInterface* actions = Iface(Controls(f).Edit1)->actionInterface();
     EXPECT_EQ(actions->keyBindingsForAction(QAccessibleActionInterface::showMenuAction()),
               QStringList{u"Alt+Unten"_s});
     actions->doAction(QAccessibleActionInterface::showMenuAction());
     Settle();
-    EXPECT_TRUE(f.Edit1->PopupVisible());
+    EXPECT_TRUE(Controls(f).Edit1->PopupVisible());
 }
 
 TEST_F(Accessibility, OnlyTheFocusedControlIsFocused)
@@ -202,47 +210,47 @@ TEST_F(Accessibility, OnlyTheFocusedControlIsFocused)
     QAccessibleInterface* window = Iface(&f);
     EXPECT_EQ(Focused(window), QStringList{u"Steuersatz in Prozent"_s});
     // Each of these once had the focus; their current items must not keep claiming it.
-    f.PageControl1->tabBar()->setFocus(Qt::TabFocusReason);
+    Controls(f).PageControl1->tabBar()->setFocus(Qt::TabFocusReason);
     Settle();
     EXPECT_EQ(Focused(window), QStringList{u"Tab"_s}); // the tab bar, not the tab control
-    Focus(f.Tabelle);
+    Focus(Controls(f).Tabelle);
     EXPECT_EQ(Focused(window), (QStringList{u"Tabelle der Datensätze"_s, u"0,00"_s}));
-    f.PageControl1->setCurrentIndex(1);
-    Focus(f.ListBox1);
+    Controls(f).PageControl1->setCurrentIndex(1);
+    Focus(Controls(f).ListBox1);
     EXPECT_EQ(Focused(window), (QStringList{u"Mehrwertsteuersätze"_s, u"EU - (Vorwert %)"_s}));
-    f.ListBox1->setCurrentRow(4);
-    Focus(f.Edit1);
+    Controls(f).ListBox1->setCurrentRow(4);
+    Focus(Controls(f).Edit1);
     EXPECT_EQ(Focused(window), QStringList{u"Nettobetrag"_s});
     // The current item comes back with the focus.
-    Focus(f.ListBox1);
-    EXPECT_EQ(f.ListBox1->currentRow(), 4);
+    Focus(Controls(f).ListBox1);
+    EXPECT_EQ(Controls(f).ListBox1->currentRow(), 4);
     EXPECT_EQ(Focused(window), (QStringList{u"Mehrwertsteuersätze"_s, u"Deutschland - 19%"_s}));
 }
 
 TEST_F(Accessibility, TheRateStepsByActionAndByUpAndDown)
 {
     TForm1& f = Start();
-    ASSERT_EQ(f.Edit2->text(), u"19,0");
-    QAccessibleActionInterface* spin = Iface(f.SpinButton1)->actionInterface();
+    ASSERT_EQ(Controls(f).Edit2->text(), u"19,0");
+    QAccessibleActionInterface* spin = Iface(Controls(f).SpinButton1)->actionInterface();
     ASSERT_EQ(spin->actionNames(), (QStringList{QAccessibleActionInterface::increaseAction(),
                                                 QAccessibleActionInterface::decreaseAction()}));
     spin->doAction(QAccessibleActionInterface::increaseAction());
     Settle();
-    EXPECT_EQ(f.Edit2->text(), u"20,0");
+    EXPECT_EQ(Controls(f).Edit2->text(), u"20,0");
     spin->doAction(QAccessibleActionInterface::decreaseAction());
     Settle();
-    EXPECT_EQ(f.Edit2->text(), u"19,0");
+    EXPECT_EQ(Controls(f).Edit2->text(), u"19,0");
 
     // Every press steps once, the repeated presses of a held key too; with Shift or Ctrl the key
     // stays the field's.
-    struct TPress
+    struct ExpectedPress
     {
         Qt::Key Key;
         Qt::KeyboardModifiers Modifiers;
         bool Repeat;
         const char16_t* Rate;
     };
-    const TPress presses[] = {
+    const ExpectedPress presses[] = {
         {Qt::Key_Up, Qt::NoModifier, false, u"20,0"},
         {Qt::Key_Up, Qt::NoModifier, true, u"21,0"},
         {Qt::Key_Up, Qt::NoModifier, true, u"22,0"},
@@ -251,37 +259,37 @@ TEST_F(Accessibility, TheRateStepsByActionAndByUpAndDown)
         {Qt::Key_Up, Qt::ShiftModifier, false, u"20,0"},
         {Qt::Key_Down, Qt::ControlModifier, false, u"20,0"},
     };
-    Focus(f.Edit1);
+    Focus(Controls(f).Edit1);
     Type(u"100"_s);
-    Focus(f.Edit2);
-    for (const TPress& p : presses) {
+    Focus(Controls(f).Edit2);
+    for (const ExpectedPress& p : presses) {
         QKeyEvent press(QEvent::KeyPress, p.Key, p.Modifiers, QString(), p.Repeat);
-        QApplication::sendEvent(f.Edit2, &press);
+        QApplication::sendEvent(Controls(f).Edit2, &press);
         QKeyEvent release(QEvent::KeyRelease, p.Key, p.Modifiers, QString(), p.Repeat);
-        QApplication::sendEvent(f.Edit2, &release);
+        QApplication::sendEvent(Controls(f).Edit2, &release);
         Settle();
-        EXPECT_EQ(f.Edit2->text(), QString::fromUtf16(p.Rate))
+        EXPECT_EQ(Controls(f).Edit2->text(), QString::fromUtf16(p.Rate))
             << p.Key << " " << p.Modifiers.toInt() << " " << p.Repeat;
     }
-    EXPECT_EQ(Shown(f.Edit4), u"120,00");
+    EXPECT_EQ(Shown(Controls(f).Edit4), u"120,00");
 }
 
 TEST_F(Accessibility, ShiftF10OpensTheContextMenuOfTheFocusedControl)
 {
     TForm1& f = Start();
     f.SpeedButton1Click();
-    struct TCase
+    struct NameCase
     {
         QWidget* Control;
         QMenu* Menu; // nullptr: the field's own text menu
     };
-    const TCase cases[] = {
-        {f.Tabelle, f.PopupMenu2},
-        {f.Edit1, nullptr},
-        {f.Edit2, nullptr},
-        {f.PageControl1->tabBar(), f.PopupMenu2},
+    const NameCase cases[] = {
+        {Controls(f).Tabelle, Controls(f).PopupMenu2},
+        {Controls(f).Edit1, nullptr},
+        {Controls(f).Edit2, nullptr},
+        {Controls(f).PageControl1->tabBar(), Controls(f).PopupMenu2},
     };
-    for (const TCase& c : cases) {
+    for (const NameCase& c : cases) {
         Focus(c.Control);
         Key(Qt::Key_F10, Qt::ShiftModifier);
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
@@ -289,14 +297,14 @@ TEST_F(Accessibility, ShiftF10OpensTheContextMenuOfTheFocusedControl)
         if (c.Menu)
             EXPECT_EQ(menu, c.Menu);
         else
-            EXPECT_TRUE(menu != f.PopupMenu2 && menu != f.PopupMenu3);
+            EXPECT_TRUE(menu != Controls(f).PopupMenu2 && menu != Controls(f).PopupMenu3);
         EXPECT_FALSE(Name(menu).isEmpty());
         menu->close();
         Settle();
         EXPECT_EQ(QApplication::focusWidget(), c.Control);
     }
     // F10 alone opens nothing.
-    Focus(f.Edit1);
+    Focus(Controls(f).Edit1);
     Key(Qt::Key_F10);
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }
@@ -304,51 +312,54 @@ TEST_F(Accessibility, ShiftF10OpensTheContextMenuOfTheFocusedControl)
 TEST_F(Accessibility, CtrlTabLeadsOutOfTheGrid)
 {
     TForm1& f = Start();
-    Focus(f.Tabelle);
-    const QModelIndex first = f.Tabelle->currentIndex();
+    Focus(Controls(f).Tabelle);
+    const QModelIndex first = Controls(f).Tabelle->currentIndex();
     Key(Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), f.Tabelle); // Tab stays in the grid
-    EXPECT_EQ(f.Tabelle->currentIndex().column(), first.column() + 1);
+    EXPECT_EQ(QApplication::focusWidget(), Controls(f).Tabelle); // Tab stays in the grid
+    EXPECT_EQ(Controls(f).Tabelle->currentIndex().column(), first.column() + 1);
     Key(Qt::Key_Tab, Qt::ControlModifier);
-    EXPECT_EQ(QApplication::focusWidget(), f.Edit2);
-    Focus(f.Tabelle);
+    EXPECT_EQ(QApplication::focusWidget(), Controls(f).Edit2);
+    Focus(Controls(f).Tabelle);
     Key(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(QApplication::focusWidget(), f.PageControl1->tabBar());
+    EXPECT_EQ(QApplication::focusWidget(), Controls(f).PageControl1->tabBar());
 }
 
 TEST_F(Accessibility, MenuItemsReadWithoutTheirShortcut)
 {
     TForm1& f = Start();
-    EXPECT_EQ(Name(f.PopupMenu2), u"Optionen");
-    EXPECT_EQ(Name(f.PopupMenu3), u"Länderauswahl");
-    struct TItem
+    EXPECT_EQ(Name(Controls(f).PopupMenu2), u"Optionen");
+    EXPECT_EQ(Name(Controls(f).PopupMenu3), u"Länderauswahl");
+    struct ExpectedItem
     {
         QAction* Action;
         QAccessible::Role Role;
         QString Name;
         QStringList KeyBinding; // the access key, no path, the shortcut
     };
-    f.PopupMenu2->Item(u"Tooltips1")->trigger();
-    const TItem items[] = {
-        {f.PopupMenu2->Item(u"Hilfe1"), QAccessible::MenuItem, u"Hilfe"_s, {u"h"_s, {}, u"F1"_s}},
-        {f.PopupMenu2->Item(u"Tooltips1"),
+    Controls(f).PopupMenu2->Item(u"Tooltips1")->trigger();
+    const ExpectedItem items[] = {
+        {Controls(f).PopupMenu2->Item(u"Hilfe1"),
+         QAccessible::MenuItem,
+         u"Hilfe"_s,
+         {u"h"_s, {}, u"F1"_s}},
+        {Controls(f).PopupMenu2->Item(u"Tooltips1"),
          QAccessible::CheckBox,
          u"Tooltips"_s,
          {u"t"_s, {}, u"F9"_s}},
-        {f.PopupMenu2->Item(u"letzte1"),
+        {Controls(f).PopupMenu2->Item(u"letzte1"),
          QAccessible::MenuItem,
          u"letzte Zeile löschen"_s,
          {{}, {}, u"Strg+Alt+L"_s}},
-        {f.PopupMenu2->Item(u"raus"),
+        {Controls(f).PopupMenu2->Item(u"raus"),
          QAccessible::MenuItem,
          u"Schließen"_s,
          {u"l"_s, {}, u"Alt+F4"_s}},
-        {f.PopupMenu3->Item(u"Schweiz2"),
+        {Controls(f).PopupMenu3->Item(u"Schweiz2"),
          QAccessible::MenuItem,
          u"Schweiz"_s,
          {u"c"_s, {}, u"Strg+C"_s}},
     };
-    for (const TItem& item : items) {
+    for (const ExpectedItem& item : items) {
         QAccessibleInterface* iface = Iface(item.Action);
         ASSERT_TRUE(iface) << item.Name.toStdString();
         EXPECT_EQ(iface->role(), item.Role) << item.Name.toStdString();
@@ -358,15 +369,15 @@ TEST_F(Accessibility, MenuItemsReadWithoutTheirShortcut)
                   item.KeyBinding)
             << item.Name.toStdString();
     }
-    EXPECT_TRUE(Iface(f.PopupMenu2->Item(u"Tooltips1"))->state().checked);
-    EXPECT_FALSE(Iface(f.PopupMenu2->Item(u"gross"))->state().checked);
+    EXPECT_TRUE(Iface(Controls(f).PopupMenu2->Item(u"Tooltips1"))->state().checked);
+    EXPECT_FALSE(Iface(Controls(f).PopupMenu2->Item(u"gross"))->state().checked);
     // The items are the menu's children, in order.
-    QAccessibleInterface* menu = Iface(f.PopupMenu2);
+    QAccessibleInterface* menu = Iface(Controls(f).PopupMenu2);
     EXPECT_EQ(menu->child(0)->text(QAccessible::Name), u"Hilfe");
-    EXPECT_EQ(menu->indexOfChild(Iface(f.PopupMenu2->Item(u"gross"))), 3);
-    EXPECT_EQ(Iface(f.PopupMenu2->Item(u"gross"))->parent(), menu);
+    EXPECT_EQ(menu->indexOfChild(Iface(Controls(f).PopupMenu2->Item(u"gross"))), 3);
+    EXPECT_EQ(Iface(Controls(f).PopupMenu2->Item(u"gross"))->parent(), menu);
     // The visible caption keeps its shortcut after a tab.
-    EXPECT_EQ(f.PopupMenu3->Item(u"Schweiz2")->text(), u"S&chweiz\tStrg+C");
+    EXPECT_EQ(Controls(f).PopupMenu3->Item(u"Schweiz2")->text(), u"S&chweiz\tStrg+C");
 }
 
 } // namespace

@@ -26,7 +26,7 @@ public:
         EmptyIt, // the old content went, the new one never came
     };
 
-    explicit FakeClipboard(SetTextDoes behaviour) : FBehaviour(behaviour) {}
+    explicit FakeClipboard(SetTextDoes behaviour) : m_behaviour(behaviour) {}
 
     std::map<QString, QByteArray> Formats;
     int Restores = 0;
@@ -40,10 +40,10 @@ public:
     }
     void SetText(const QString& text) override
     {
-        if (FBehaviour == SetTextDoes::Nothing)
+        if (m_behaviour == SetTextDoes::Nothing)
             return;
         Formats.clear();
-        if (FBehaviour == SetTextDoes::Work)
+        if (m_behaviour == SetTextDoes::Work)
             Formats[QStringLiteral("text/plain")] = text.toUtf8();
     }
     QString Text() const override
@@ -60,7 +60,7 @@ public:
     }
 
 private:
-    SetTextDoes FBehaviour;
+    SetTextDoes m_behaviour;
 };
 
 const std::map<QString, QByteArray> Before{

@@ -1,5 +1,6 @@
 // The main window on real widgets with real key and mouse events, headless, each test with a
 // settings folder of its own.
+#include "Form1Controls.h"
 #include "WidgetTestSupport.h"
 #include "core/Errors.h"
 #include "core/NumberText.h"
@@ -32,6 +33,8 @@ using namespace kalvo;
 using kalvo::test::Recorded;
 using kalvo::test::Settle;
 using namespace Qt::StringLiterals;
+
+using kalvo::test::Controls;
 
 namespace {
 
@@ -79,8 +82,8 @@ class MainWindow : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(FConfig.isValid());
-        qputenv("XDG_CONFIG_HOME", FConfig.path().toLocal8Bit());
+        ASSERT_TRUE(m_config.isValid());
+        qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
         // The window reads the separators of the user's locale: German here.
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     }
@@ -121,7 +124,7 @@ protected:
         Type(text);
     }
 
-    QTemporaryDir FConfig;
+    QTemporaryDir m_config;
     std::unique_ptr<TForm1> Form;
 };
 
@@ -214,14 +217,14 @@ TEST_F(MainWindow, ControlsStandWhereDesignedAtBothSizes)
 TEST_F(MainWindow, TheFirstStartSelectsDeutschland)
 {
     TForm1& f = Start();
-    EXPECT_EQ(f.Edit2->text(), u"19,0");
-    EXPECT_EQ(f.focusWidget(), f.Edit2);
-    for (const TLabel* l : {f.L1, f.L2, f.L3})
+    EXPECT_EQ(Controls(f).Edit2->text(), u"19,0");
+    EXPECT_EQ(f.focusWidget(), Controls(f).Edit2);
+    for (const ClickableLabel* l : {Controls(f).L1, Controls(f).L2, Controls(f).L3})
         EXPECT_EQ(l->text(), u"EUR");
-    EXPECT_EQ(f.oval->text(), u"D");
+    EXPECT_EQ(Controls(f).oval->text(), u"D");
     EXPECT_EQ(f.State().StaatNummer, 4);
     EXPECT_EQ(f.State().Satz, 19);
-    EXPECT_EQ(f.ggg->property("kalvoHint").toString(), u"Deutschland");
+    EXPECT_EQ(Controls(f).ggg->property("kalvoHint").toString(), u"Deutschland");
     EXPECT_EQ(f.frameGeometry().topLeft(), QPoint(290, 180));
     EXPECT_EQ(f.size(), QSize(207, 131));
     EXPECT_TRUE(Recorded().Errors.isEmpty());
@@ -230,36 +233,36 @@ TEST_F(MainWindow, TheFirstStartSelectsDeutschland)
 TEST_F(MainWindow, EachAmountDrivesTheOtherTwo)
 {
     TForm1& f = Start();
-    Enter(f.Edit1, u"100"_s);
-    EXPECT_EQ(f.Edit3->DisplayText(), u"19,00");
-    EXPECT_EQ(f.Edit4->DisplayText(), u"119,00");
-    EXPECT_TRUE(f.Zufug->isEnabled());
+    Enter(Controls(f).Edit1, u"100"_s);
+    EXPECT_EQ(Controls(f).Edit3->DisplayText(), u"19,00");
+    EXPECT_EQ(Controls(f).Edit4->DisplayText(), u"119,00");
+    EXPECT_TRUE(Controls(f).Zufug->isEnabled());
 
-    Enter(f.Edit4, u"238"_s);
-    EXPECT_EQ(f.Edit1->DisplayText(), u"200,00");
-    EXPECT_EQ(f.Edit3->DisplayText(), u"38,00");
+    Enter(Controls(f).Edit4, u"238"_s);
+    EXPECT_EQ(Controls(f).Edit1->DisplayText(), u"200,00");
+    EXPECT_EQ(Controls(f).Edit3->DisplayText(), u"38,00");
 
-    Enter(f.Edit3, u"1,9"_s);
-    EXPECT_EQ(f.Edit1->DisplayText(), u"10,00");
-    EXPECT_EQ(f.Edit4->DisplayText(), u"11,90");
+    Enter(Controls(f).Edit3, u"1,9"_s);
+    EXPECT_EQ(Controls(f).Edit1->DisplayText(), u"10,00");
+    EXPECT_EQ(Controls(f).Edit4->DisplayText(), u"11,90");
 
     // Gross and VAT never change the button; a zero net amount disables it.
-    Enter(f.Edit1, u"0"_s);
-    EXPECT_FALSE(f.Zufug->isEnabled());
-    Enter(f.Edit4, u"50"_s);
-    EXPECT_FALSE(f.Zufug->isEnabled());
+    Enter(Controls(f).Edit1, u"0"_s);
+    EXPECT_FALSE(Controls(f).Zufug->isEnabled());
+    Enter(Controls(f).Edit4, u"50"_s);
+    EXPECT_FALSE(Controls(f).Zufug->isEnabled());
 }
 
 TEST_F(MainWindow, TheRateFieldDrivesWithItsKeyMapping)
 {
     TForm1& f = Start();
-    Enter(f.Edit1, u"100"_s);
-    Focus(f.Edit2);
-    f.Edit2->selectAll();
+    Enter(Controls(f).Edit1, u"100"_s);
+    Focus(Controls(f).Edit2);
+    Controls(f).Edit2->selectAll();
     Type(u"7.5"_s); // "." becomes the decimal comma
-    EXPECT_EQ(f.Edit2->text(), u"7,5");
-    EXPECT_EQ(f.Edit3->DisplayText(), u"7,50");
-    EXPECT_EQ(f.Edit4->DisplayText(), u"107,50");
+    EXPECT_EQ(Controls(f).Edit2->text(), u"7,5");
+    EXPECT_EQ(Controls(f).Edit3->DisplayText(), u"7,50");
+    EXPECT_EQ(Controls(f).Edit4->DisplayText(), u"107,50");
 
     // A text that is no number is reported; the rate keeps its value.
     Type(u"x"_s);
@@ -270,14 +273,14 @@ TEST_F(MainWindow, TheRateFieldDrivesWithItsKeyMapping)
 TEST_F(MainWindow, AVatEntryAtRateZeroIsADivisionByZero)
 {
     TForm1& f = Start();
-    Focus(f.Edit2);
-    f.Edit2->selectAll();
+    Focus(Controls(f).Edit2);
+    Controls(f).Edit2->selectAll();
     Type(u"0"_s);
-    Enter(f.Edit1, u"5"_s);
-    Enter(f.Edit3, u"1"_s);
+    Enter(Controls(f).Edit1, u"5"_s);
+    Enter(Controls(f).Edit3, u"1"_s);
     ASSERT_EQ(Recorded().Errors.size(), 1);
     EXPECT_EQ(ErrorBoxText(Recorded().Errors[0]), u"Gleitkommadivision durch Null.");
-    EXPECT_EQ(f.Edit1->DisplayText(), u"5,00"); // the other fields keep their values
+    EXPECT_EQ(Controls(f).Edit1->DisplayText(), u"5,00"); // the other fields keep their values
 }
 
 // A net amount whose gross fits at 19 % (1,785E308) but not at 20 % (1,8E308).
@@ -286,49 +289,49 @@ const QString NetThatOverflowsAt20 = QStringLiteral("1,5E308");
 TEST_F(MainWindow, AFailureInsideASpinStepStopsItAndIsReportedOnce)
 {
     TForm1& f = Start();
-    Enter(f.Edit1, NetThatOverflowsAt20);
+    Enter(Controls(f).Edit1, NetThatOverflowsAt20);
     ASSERT_TRUE(Recorded().Errors.isEmpty());
-    ASSERT_EQ(f.Edit4->text(), u"1,785E308");
+    ASSERT_EQ(Controls(f).Edit4->text(), u"1,785E308");
     // The up arrow runs the rate-driven computation from inside its own step.
-    QTest::mouseClick(f.SpinButton1, Qt::LeftButton, {}, QPoint(10, 5));
+    QTest::mouseClick(Controls(f).SpinButton1, Qt::LeftButton, {}, QPoint(10, 5));
     EXPECT_EQ(Recorded().Errors, QStringList{u"Gleitkommaüberlauf"_s});
-    EXPECT_EQ(f.Edit2->text(), u"20,0");
-    EXPECT_EQ(f.Edit3->text(), u"3E307");     // set before the failure
-    EXPECT_EQ(f.Edit4->text(), u"1,785E308"); // the gross that overflowed is not set
+    EXPECT_EQ(Controls(f).Edit2->text(), u"20,0");
+    EXPECT_EQ(Controls(f).Edit3->text(), u"3E307");     // set before the failure
+    EXPECT_EQ(Controls(f).Edit4->text(), u"1,785E308"); // the gross that overflowed is not set
 }
 
 TEST_F(MainWindow, AStateSelectionThatFailsStopsThereAndIsReportedOnce)
 {
     TForm1& f = Start();
     ASSERT_EQ(f.State().StaatNummer, 4);
-    Enter(f.Edit1, NetThatOverflowsAt20);
+    Enter(Controls(f).Edit1, NetThatOverflowsAt20);
     Key(Qt::Key_F, Qt::ControlModifier); // Frankreich, 20 %
     EXPECT_EQ(Recorded().Errors, QStringList{u"Gleitkommaüberlauf"_s});
     // The steps before the failure stay; the flag, its hint and the state number do not follow.
-    EXPECT_EQ(f.oval->text(), u"F");
+    EXPECT_EQ(Controls(f).oval->text(), u"F");
     EXPECT_EQ(f.State().StaatNummer, 4);
-    EXPECT_EQ(f.ggg->property("kalvoHint").toString(), u"Deutschland");
+    EXPECT_EQ(Controls(f).ggg->property("kalvoHint").toString(), u"Deutschland");
 }
 
 TEST_F(MainWindow, TheSpinButtonStepsTheRate)
 {
     TForm1& f = Start();
-    Enter(f.Edit1, u"100"_s);
+    Enter(Controls(f).Edit1, u"100"_s);
     const QPoint up(10, 5), down(10, 19);
-    QTest::mouseClick(f.SpinButton1, Qt::LeftButton, {}, up);
-    EXPECT_EQ(f.Edit2->text(), u"20,0");
-    EXPECT_EQ(f.Edit3->DisplayText(), u"20,00");
-    EXPECT_EQ(f.focusWidget(), f.Edit2);
-    QTest::mouseClick(f.SpinButton1, Qt::LeftButton, {}, down);
-    QTest::mouseClick(f.SpinButton1, Qt::LeftButton, {}, down);
-    EXPECT_EQ(f.Edit2->text(), u"18,0");
-    EXPECT_EQ(f.Edit4->DisplayText(), u"118,00");
+    QTest::mouseClick(Controls(f).SpinButton1, Qt::LeftButton, {}, up);
+    EXPECT_EQ(Controls(f).Edit2->text(), u"20,0");
+    EXPECT_EQ(Controls(f).Edit3->DisplayText(), u"20,00");
+    EXPECT_EQ(f.focusWidget(), Controls(f).Edit2);
+    QTest::mouseClick(Controls(f).SpinButton1, Qt::LeftButton, {}, down);
+    QTest::mouseClick(Controls(f).SpinButton1, Qt::LeftButton, {}, down);
+    EXPECT_EQ(Controls(f).Edit2->text(), u"18,0");
+    EXPECT_EQ(Controls(f).Edit4->DisplayText(), u"118,00");
 }
 
 TEST_F(MainWindow, AHeldSpinArrowRepeatsOnlyWhileThePointerIsOnIt)
 {
     TForm1& f = Start();
-    QWidget* spin = f.SpinButton1;
+    QWidget* spin = Controls(f).SpinButton1;
     const QPoint up(10, 5), off(10, 60);
     const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button,
                           Qt::MouseButtons held) {
@@ -337,68 +340,68 @@ TEST_F(MainWindow, AHeldSpinArrowRepeatsOnlyWhileThePointerIsOnIt)
     };
     send(QEvent::MouseButtonPress, up, Qt::LeftButton, Qt::LeftButton);
     QTest::qWait(450); // the first repeat comes 400 ms after the press
-    const QString held = f.Edit2->text();
+    const QString held = Controls(f).Edit2->text();
     EXPECT_NE(held, u"19,0");
     send(QEvent::MouseMove, off, Qt::NoButton, Qt::LeftButton);
-    const QString draggedOff = f.Edit2->text();
+    const QString draggedOff = Controls(f).Edit2->text();
     QTest::qWait(600);
-    EXPECT_EQ(f.Edit2->text(), draggedOff);
+    EXPECT_EQ(Controls(f).Edit2->text(), draggedOff);
     send(QEvent::MouseButtonRelease, off, Qt::LeftButton, Qt::NoButton);
-    EXPECT_EQ(f.Edit2->text(), draggedOff); // released off the arrow: no step either
+    EXPECT_EQ(Controls(f).Edit2->text(), draggedOff); // released off the arrow: no step either
 }
 
 TEST_F(MainWindow, MenuShortcutsWinOverTheFocusedField)
 {
     TForm1& f = Start();
-    Enter(f.Edit1, u"100"_s);
+    Enter(Controls(f).Edit1, u"100"_s);
     QGuiApplication::clipboard()->setText(u"vorher"_s);
-    f.Edit1->selectAll();
+    Controls(f).Edit1->selectAll();
     Key(Qt::Key_C, Qt::ControlModifier);
-    EXPECT_EQ(f.oval->text(), u"CH");
-    EXPECT_EQ(f.L1->text(), u"CHF");
-    EXPECT_EQ(f.Edit2->text(), u"7,7");
-    EXPECT_EQ(f.Edit3->DisplayText(), u"7,70");
-    EXPECT_EQ(f.Edit4->DisplayText(), u"107,70");
+    EXPECT_EQ(Controls(f).oval->text(), u"CH");
+    EXPECT_EQ(Controls(f).L1->text(), u"CHF");
+    EXPECT_EQ(Controls(f).Edit2->text(), u"7,7");
+    EXPECT_EQ(Controls(f).Edit3->DisplayText(), u"7,70");
+    EXPECT_EQ(Controls(f).Edit4->DisplayText(), u"107,70");
     EXPECT_EQ(f.State().StaatNummer, 23);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), u"vorher"); // nothing was copied
 
     Key(Qt::Key_T, Qt::AltModifier);
-    EXPECT_EQ(f.oval->text(), u"LT");
+    EXPECT_EQ(Controls(f).oval->text(), u"LT");
     Key(Qt::Key_E, Qt::ControlModifier); // EURO keeps the rate
-    EXPECT_EQ(f.oval->text(), u"EUR");
-    EXPECT_EQ(f.Edit2->text(), u"21,0");
+    EXPECT_EQ(Controls(f).oval->text(), u"EUR");
+    EXPECT_EQ(Controls(f).Edit2->text(), u"21,0");
     EXPECT_EQ(f.State().StaatNummer, 0);
     Key(Qt::Key_B, Qt::AltModifier); // Bulgarien is only in the state menu
-    EXPECT_EQ(f.oval->text(), u"EUR");
+    EXPECT_EQ(Controls(f).oval->text(), u"EUR");
 }
 
 TEST_F(MainWindow, F2AddsALineAndAltLStillSelectsLettland)
 {
     TForm1& f = Start();
-    f.Tabelle->horizontalHeader()->resizeSection(0, 60); // widened by the user
-    Enter(f.Edit1, u"100"_s);
+    Controls(f).Tabelle->horizontalHeader()->resizeSection(0, 60); // widened by the user
+    Enter(Controls(f).Edit1, u"100"_s);
     Key(Qt::Key_F2);
-    EXPECT_EQ(f.Tabelle->columnWidth(0), 60); // adding a line keeps it
-    EXPECT_EQ(f.Tabelle->columnWidth(1), 27);
-    EXPECT_EQ(f.Tabelle->model()->rowCount(), 1);
+    EXPECT_EQ(Controls(f).Tabelle->columnWidth(0), 60); // adding a line keeps it
+    EXPECT_EQ(Controls(f).Tabelle->columnWidth(1), 27);
+    EXPECT_EQ(Controls(f).Tabelle->model()->rowCount(), 1);
     EXPECT_EQ(RowTexts(f, 1), (QStringList{u"100,00"_s, u"119,00"_s, u"19,00"_s, u"19"_s}));
     EXPECT_EQ(f.State().TabellenZeile, 2);
-    EXPECT_EQ(f.Edit1->selectedText(), u"100");
+    EXPECT_EQ(Controls(f).Edit1->selectedText(), u"100");
     for (QStringView item : {u"Tabdruck1", u"Tabschen1", u"letzte1", u"Zwisch1"})
-        EXPECT_TRUE(f.PopupMenu2->Item(item)->isEnabled());
+        EXPECT_TRUE(Controls(f).PopupMenu2->Item(item)->isEnabled());
 
     Key(Qt::Key_L, Qt::AltModifier);
-    EXPECT_EQ(f.oval->text(), u"LV");
+    EXPECT_EQ(Controls(f).oval->text(), u"LV");
     EXPECT_EQ(f.State().TabellenZeile, 2); // the table keeps its line
 
     // Ctrl+Alt+L deletes the last line.
-    Focus(f.Edit1);
+    Focus(Controls(f).Edit1);
     Key(Qt::Key_L, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_EQ(f.State().TabellenZeile, 1);
     EXPECT_EQ(RowTexts(f, 1), (QStringList{u"0,00"_s, u"0,00"_s, u"0,00"_s, u"0"_s}));
 
     // F2 with a net amount of zero adds nothing.
-    Enter(f.Edit1, u"0"_s);
+    Enter(Controls(f).Edit1, u"0"_s);
     Key(Qt::Key_F2);
     EXPECT_EQ(f.State().TabellenZeile, 1);
 }
@@ -406,34 +409,34 @@ TEST_F(MainWindow, F2AddsALineAndAltLStillSelectsLettland)
 TEST_F(MainWindow, ADisabledMenuItemSwallowsItsKey)
 {
     TForm1& f = Start();
-    Enter(f.Edit1, u"12"_s);
+    Enter(Controls(f).Edit1, u"12"_s);
     Key(Qt::Key_F8); // Tabdruck1 is disabled until a line exists
     EXPECT_TRUE(Recorded().Errors.isEmpty());
-    EXPECT_EQ(f.Edit1->text(), u"12");
+    EXPECT_EQ(Controls(f).Edit1->text(), u"12");
 }
 
 TEST_F(MainWindow, TheRateListSelectsAndKeepsTheFocus)
 {
     TForm1& f = Start();
-    Enter(f.Edit1, u"100"_s);
-    f.PageControl1->setCurrentWidget(f.TabSheet2);
-    Focus(f.ListBox1);
-    f.ListBox1->setCurrentRow(4);
+    Enter(Controls(f).Edit1, u"100"_s);
+    Controls(f).PageControl1->setCurrentWidget(Controls(f).TabSheet2);
+    Focus(Controls(f).ListBox1);
+    Controls(f).ListBox1->setCurrentRow(4);
     Key(Qt::Key_Down);
-    EXPECT_EQ(f.oval->text(), u"EST");
-    EXPECT_EQ(f.Edit2->text(), u"22,0"); // listed with 20 %, applied with 22
-    EXPECT_EQ(f.Edit3->DisplayText(), u"22,00");
-    EXPECT_EQ(f.focusWidget(), f.ListBox1);
+    EXPECT_EQ(Controls(f).oval->text(), u"EST");
+    EXPECT_EQ(Controls(f).Edit2->text(), u"22,0"); // listed with 20 %, applied with 22
+    EXPECT_EQ(Controls(f).Edit3->DisplayText(), u"22,00");
+    EXPECT_EQ(f.focusWidget(), Controls(f).ListBox1);
     Key(Qt::Key_Down);
-    EXPECT_EQ(f.oval->text(), u"SF");
+    EXPECT_EQ(Controls(f).oval->text(), u"SF");
 }
 
 TEST_F(MainWindow, OesterreichWritesItsOwnFile)
 {
     TForm1& f = Start();
-    Focus(f.Edit1);
+    Focus(Controls(f).Edit1);
     Key(Qt::Key_A, Qt::ControlModifier);
-    EXPECT_EQ(f.oval->text(), u"A");
+    EXPECT_EQ(Controls(f).oval->text(), u"A");
     EXPECT_EQ(f.State().StaatNummer, 19);
     EXPECT_EQ(ReadFile(ResolveProfilePath(u"kalvo.INI"_s)), u"[Staat]\nNummer=13\n");
 }
@@ -496,7 +499,7 @@ TEST_F(MainWindow, CloseWritesTheSettingsAndTheNextStartRestoresThem)
 {
     {
         TForm1& f = Start();
-        Focus(f.Edit1);
+        Focus(Controls(f).Edit1);
         Key(Qt::Key_C, Qt::ControlModifier);
         Key(Qt::Key_F12);
         EXPECT_EQ(f.size(), QSize(414, 262));
@@ -507,13 +510,13 @@ TEST_F(MainWindow, CloseWritesTheSettingsAndTheNextStartRestoresThem)
     }
     TForm1& again = Start();
     EXPECT_EQ(again.State().StaatNummer, 23);
-    EXPECT_EQ(again.oval->text(), u"CH");
+    EXPECT_EQ(Controls(again).oval->text(), u"CH");
     EXPECT_EQ(again.frameGeometry().topLeft(), QPoint(100, 50));
     EXPECT_EQ(again.size(), QSize(414, 262));
-    EXPECT_TRUE(again.PopupMenu2->Item(u"gross")->isChecked());
-    EXPECT_EQ(again.PageControl1->TabHeight(), 30);
-    EXPECT_EQ(again.Tabelle->DefaultRowHeight(), 24);
-    EXPECT_EQ(again.Tabelle->DefaultColWidth(), 54);
+    EXPECT_TRUE(Controls(again).PopupMenu2->Item(u"gross")->isChecked());
+    EXPECT_EQ(Controls(again).PageControl1->TabHeight(), 30);
+    EXPECT_EQ(Controls(again).Tabelle->DefaultRowHeight(), 24);
+    EXPECT_EQ(Controls(again).Tabelle->DefaultColWidth(), 54);
 }
 
 TEST_F(MainWindow, StoredPositionsAreClampedToTheScreen)
@@ -540,7 +543,7 @@ TEST_F(MainWindow, StoredPositionsAreClampedToTheScreen)
 }
 
 // Records where a window was mapped and every place it was moved to.
-class TPlaceRecorder : public QObject
+class PlaceRecorder : public QObject
 {
 public:
     std::optional<QPoint> Shown;
@@ -582,7 +585,7 @@ TEST_F(MainWindow, TheWindowIsShownAtItsPlaceAndNeverOffTheScreen)
         QFile::remove(Settings());
         if (*c.File)
             WriteFile(Settings(), c.File);
-        TPlaceRecorder places;
+        PlaceRecorder places;
         TForm1& f = Start([&](TForm1& form) { form.installEventFilter(&places); });
         ASSERT_TRUE(places.Shown);
         EXPECT_EQ(*places.Shown, c.Place);
@@ -619,7 +622,7 @@ TEST_F(MainWindow, MaximizedAndFullScreenAreRefusedInEveryLayout)
         {"collapsed", [] {}, {207, 131}},
         {"double size", [&] { Key(Qt::Key_F12); }, {414, 262}},
         {"double size, side panel",
-         [&] { QTest::mouseClick(f.SpeedButton1, Qt::LeftButton); },
+         [&] { QTest::mouseClick(Controls(f).SpeedButton1, Qt::LeftButton); },
          {694, 262}},
         {"side panel", [&] { Key(Qt::Key_F12); }, {347, 131}},
     };
@@ -677,7 +680,7 @@ TEST_F(MainWindow, StoredValuesThatAreNoIntegers)
         } else {
             EXPECT_TRUE(Recorded().Errors.isEmpty());
         }
-        EXPECT_EQ(f.oval->text(), QString::fromUtf16(c.Oval));
+        EXPECT_EQ(Controls(f).oval->text(), QString::fromUtf16(c.Oval));
         EXPECT_EQ(f.size(), c.Size);
     }
     // After a start with "x" a close writes valid values again.
@@ -690,7 +693,7 @@ TEST_F(MainWindow, StoredValuesThatAreNoIntegers)
 
 TEST_F(MainWindow, BadSettingsFilesStartTheWindowVisiblyWithAtMostOneMessage)
 {
-    const QString folder = FConfig.path() + u"/Quorvath-Software"_s;
+    const QString folder = m_config.path() + u"/Quorvath-Software"_s;
     const struct
     {
         const char* Name;
@@ -743,7 +746,7 @@ TEST_F(MainWindow, BadSettingsFilesStartTheWindowVisiblyWithAtMostOneMessage)
 
 TEST_F(MainWindow, AFailedWriteKeepsTheWindowOpen)
 {
-    WriteFile(FConfig.path() + u"/Quorvath-Software"_s, "a file where the folder should be");
+    WriteFile(m_config.path() + u"/Quorvath-Software"_s, "a file where the folder should be");
     TForm1& f = Start();
     EXPECT_FALSE(f.close());
     EXPECT_TRUE(f.isVisible());
@@ -769,36 +772,36 @@ TEST_F(MainWindow, TheExitCommandEndsTheEventLoopAndWritesNothing)
 TEST_F(MainWindow, DoubleSizeAndTheSidePanel)
 {
     TForm1& f = Start();
-    QTest::mouseClick(f.SpeedButton1, Qt::LeftButton);
+    QTest::mouseClick(Controls(f).SpeedButton1, Qt::LeftButton);
     EXPECT_EQ(f.size(), QSize(347, 131));
-    EXPECT_EQ(f.SpeedButton1->text(), u"<");
-    EXPECT_TRUE(f.Label4->isVisibleTo(f.TabSheet3));
+    EXPECT_EQ(Controls(f).SpeedButton1->text(), u"<");
+    EXPECT_TRUE(Controls(f).Label4->isVisibleTo(Controls(f).TabSheet3));
     // The grid fills its page (not just its laid-out 131 x 101 inside it), at either size.
     const auto fillsItsPage = [&] {
         Settle();
-        EXPECT_EQ(f.Tabelle->geometry(), f.TabSheet1->rect());
+        EXPECT_EQ(Controls(f).Tabelle->geometry(), Controls(f).TabSheet1->rect());
     };
     fillsItsPage();
 
     Key(Qt::Key_F12);
     EXPECT_EQ(f.size(), QSize(694, 262));
-    EXPECT_EQ(f.PageControl1->TabHeight(), 30);
-    EXPECT_EQ(f.Tabelle->DefaultRowHeight(), 24);
-    EXPECT_EQ(f.Tabelle->DefaultColWidth(), 54);
-    EXPECT_EQ(f.Edit1->geometry(), QRect(112, 80, 226, 50));
-    EXPECT_EQ(f.Edit1->font().pixelSize(), 32);
+    EXPECT_EQ(Controls(f).PageControl1->TabHeight(), 30);
+    EXPECT_EQ(Controls(f).Tabelle->DefaultRowHeight(), 24);
+    EXPECT_EQ(Controls(f).Tabelle->DefaultColWidth(), 54);
+    EXPECT_EQ(Controls(f).Edit1->geometry(), QRect(112, 80, 226, 50));
+    EXPECT_EQ(Controls(f).Edit1->font().pixelSize(), 32);
     fillsItsPage();
-    QTest::mouseClick(f.SpeedButton1, Qt::LeftButton);
+    QTest::mouseClick(Controls(f).SpeedButton1, Qt::LeftButton);
     EXPECT_EQ(f.size(), QSize(414, 262));
-    EXPECT_EQ(f.SpeedButton1->text(), u">");
+    EXPECT_EQ(Controls(f).SpeedButton1->text(), u">");
 
     Key(Qt::Key_F12);
     EXPECT_EQ(f.size(), QSize(207, 131));
-    EXPECT_EQ(f.PageControl1->TabHeight(), 20);
-    EXPECT_EQ(f.Tabelle->DefaultRowHeight(), 12);
-    EXPECT_EQ(f.Tabelle->DefaultColWidth(), 27);
-    EXPECT_EQ(f.Edit1->geometry(), QRect(56, 40, 113, 25));
-    EXPECT_FALSE(f.PopupMenu2->Item(u"gross")->isChecked());
+    EXPECT_EQ(Controls(f).PageControl1->TabHeight(), 20);
+    EXPECT_EQ(Controls(f).Tabelle->DefaultRowHeight(), 12);
+    EXPECT_EQ(Controls(f).Tabelle->DefaultColWidth(), 27);
+    EXPECT_EQ(Controls(f).Edit1->geometry(), QRect(56, 40, 113, 25));
+    EXPECT_FALSE(Controls(f).PopupMenu2->Item(u"gross")->isChecked());
 }
 
 TEST_F(MainWindow, DoubleSizeTakesItsSizesFromTheLayoutNeverFromTheWindow)
@@ -817,7 +820,7 @@ TEST_F(MainWindow, DoubleSizeTakesItsSizesFromTheLayoutNeverFromTheWindow)
         SCOPED_TRACE(c.expanded ? "expanded" : "collapsed");
         TForm1& f = Start();
         if (c.expanded)
-            QTest::mouseClick(f.SpeedButton1, Qt::LeftButton);
+            QTest::mouseClick(Controls(f).SpeedButton1, Qt::LeftButton);
         f.setFixedSize(c.shortSize);
         for (int round = 0; round < 2; ++round) {
             Key(Qt::Key_F12);
@@ -825,24 +828,25 @@ TEST_F(MainWindow, DoubleSizeTakesItsSizesFromTheLayoutNeverFromTheWindow)
             Key(Qt::Key_F12);
             EXPECT_EQ(f.size(), c.normal);
         }
-        EXPECT_EQ(f.SpeedButton1->geometry(), QRect(194, 118, 13, 13));
+        EXPECT_EQ(Controls(f).SpeedButton1->geometry(), QRect(194, 118, 13, 13));
     }
 }
 
 TEST_F(MainWindow, TooltipsShowTheHintsOfNineControls)
 {
     TForm1& f = Start();
-    EXPECT_TRUE(f.oval->toolTip().isEmpty());
+    EXPECT_TRUE(Controls(f).oval->toolTip().isEmpty());
     Key(Qt::Key_F9);
-    EXPECT_EQ(f.oval->toolTip(), u"rechte Maus zur \nLänderauswahl");
-    EXPECT_EQ(f.ggg->toolTip(), u"Deutschland");
-    EXPECT_EQ(f.Zufug->toolTip(), u"Übernahme eines Datensatzes\nin die Tabelle (auch F2)");
-    Focus(f.Edit1);
+    EXPECT_EQ(Controls(f).oval->toolTip(), u"rechte Maus zur \nLänderauswahl");
+    EXPECT_EQ(Controls(f).ggg->toolTip(), u"Deutschland");
+    EXPECT_EQ(Controls(f).Zufug->toolTip(),
+              u"Übernahme eines Datensatzes\nin die Tabelle (auch F2)");
+    Focus(Controls(f).Edit1);
     Key(Qt::Key_C, Qt::ControlModifier); // the flag's hint follows the state
-    EXPECT_EQ(f.ggg->toolTip(), u"Schweiz");
+    EXPECT_EQ(Controls(f).ggg->toolTip(), u"Schweiz");
     Key(Qt::Key_F9);
-    EXPECT_TRUE(f.oval->toolTip().isEmpty());
-    EXPECT_TRUE(f.Image1->toolTip().isEmpty());
+    EXPECT_TRUE(Controls(f).oval->toolTip().isEmpty());
+    EXPECT_TRUE(Controls(f).Image1->toolTip().isEmpty());
 }
 
 TEST_F(MainWindow, HelpAndAboutBoxes)
@@ -863,7 +867,7 @@ TEST_F(MainWindow, HelpAndAboutBoxes)
     EXPECT_TRUE(f.windowFlags() & Qt::WindowStaysOnTopHint);
     Key(Qt::Key_F1);
     EXPECT_TRUE(f.windowFlags() & Qt::WindowStaysOnTopHint);
-    EXPECT_TRUE(f.PopupMenu2->Item(u"Ontop1")->isChecked());
+    EXPECT_TRUE(Controls(f).PopupMenu2->Item(u"Ontop1")->isChecked());
 }
 
 TEST_F(MainWindow, TheWebLinkOpensTheMakersAddress)
@@ -883,58 +887,59 @@ TEST_F(MainWindow, MenusOpenWhereTheyShould)
     TForm1& f = Start();
     const QRect frame = f.frameGeometry();
     Key(Qt::Key_F5);
-    EXPECT_TRUE(f.PopupMenu2->isVisible());
-    EXPECT_EQ(f.PopupMenu2->pos(), frame.topLeft() + QPoint(10, 40));
-    f.PopupMenu2->hide();
+    EXPECT_TRUE(Controls(f).PopupMenu2->isVisible());
+    EXPECT_EQ(Controls(f).PopupMenu2->pos(), frame.topLeft() + QPoint(10, 40));
+    Controls(f).PopupMenu2->hide();
 
-    QTest::mouseDClick(f.Label2, Qt::LeftButton);
-    EXPECT_TRUE(f.PopupMenu2->isVisible());
-    f.PopupMenu2->hide();
+    QTest::mouseDClick(Controls(f).Label2, Qt::LeftButton);
+    EXPECT_TRUE(Controls(f).PopupMenu2->isVisible());
+    Controls(f).PopupMenu2->hide();
 
-    QTest::mouseClick(f.oval, Qt::LeftButton);
-    EXPECT_TRUE(f.PopupMenu3->isVisible());
+    QTest::mouseClick(Controls(f).oval, Qt::LeftButton);
+    EXPECT_TRUE(Controls(f).PopupMenu3->isVisible());
     // Left of the window, not over it; the menu of 30 states may be moved up to fit the screen.
-    EXPECT_EQ(f.PopupMenu3->geometry().right() + 1, frame.left() - 5);
-    EXPECT_LE(f.PopupMenu3->pos().y(), frame.top() + 20);
-    f.PopupMenu3->hide();
+    EXPECT_EQ(Controls(f).PopupMenu3->geometry().right() + 1, frame.left() - 5);
+    EXPECT_LE(Controls(f).PopupMenu3->pos().y(), frame.top() + 20);
+    Controls(f).PopupMenu3->hide();
 
     // Right button: the state menu on the flag, the options menu elsewhere.
     QContextMenuEvent onFlag(QContextMenuEvent::Mouse, QPoint(3, 3),
-                             f.ggg->mapToGlobal(QPoint(3, 3)));
-    QApplication::sendEvent(f.ggg, &onFlag);
-    EXPECT_TRUE(f.PopupMenu3->isVisible());
-    f.PopupMenu3->hide();
+                             Controls(f).ggg->mapToGlobal(QPoint(3, 3)));
+    QApplication::sendEvent(Controls(f).ggg, &onFlag);
+    EXPECT_TRUE(Controls(f).PopupMenu3->isVisible());
+    Controls(f).PopupMenu3->hide();
     QContextMenuEvent onLabel(QContextMenuEvent::Mouse, QPoint(3, 3),
-                              f.Label3->mapToGlobal(QPoint(3, 3)));
-    QApplication::sendEvent(f.Label3, &onLabel);
-    EXPECT_TRUE(f.PopupMenu2->isVisible());
-    f.PopupMenu2->hide();
+                              Controls(f).Label3->mapToGlobal(QPoint(3, 3)));
+    QApplication::sendEvent(Controls(f).Label3, &onLabel);
+    EXPECT_TRUE(Controls(f).PopupMenu2->isVisible());
+    Controls(f).PopupMenu2->hide();
 
-    EXPECT_EQ(f.PopupMenu3->Item(u"Schweiz2")->text(), u"S&chweiz\tStrg+C");
-    EXPECT_EQ(f.PopupMenu2->Item(u"letzte1")->text(), u"letzte Zeile löschen\tStrg+Alt+L");
-    EXPECT_FALSE(f.PopupMenu2->Item(u"Europa1")->isVisible());
+    EXPECT_EQ(Controls(f).PopupMenu3->Item(u"Schweiz2")->text(), u"S&chweiz\tStrg+C");
+    EXPECT_EQ(Controls(f).PopupMenu2->Item(u"letzte1")->text(),
+              u"letzte Zeile löschen\tStrg+Alt+L");
+    EXPECT_FALSE(Controls(f).PopupMenu2->Item(u"Europa1")->isVisible());
 }
 
 TEST_F(MainWindow, PrintingWithoutAPrintServiceSaysSoAtOnce)
 {
     // No print server at this address: the command must report, not hang or print to a file.
-    qputenv("CUPS_SERVER", (FConfig.path() + u"/no-cups.sock"_s).toLocal8Bit());
+    qputenv("CUPS_SERVER", (m_config.path() + u"/no-cups.sock"_s).toLocal8Bit());
     qunsetenv("PRINTER");
     qunsetenv("LPDEST");
     TForm1& f = Start();
-    Enter(f.Edit1, u"100"_s);
+    Enter(Controls(f).Edit1, u"100"_s);
     Key(Qt::Key_F2);
     Key(Qt::Key_F8);
     EXPECT_EQ(Recorded().Errors, QStringList{u"Zur Zeit ist kein Standard-Drucker gewählt"_s});
-    EXPECT_TRUE(QDir(FConfig.path()).entryList({u"*.pdf"_s}).isEmpty());
+    EXPECT_TRUE(QDir(m_config.path()).entryList({u"*.pdf"_s}).isEmpty());
 }
 
 TEST_F(MainWindow, TheClipboardGetsTheTable)
 {
     TForm1& f = Start();
-    Enter(f.Edit1, u"100"_s);
+    Enter(Controls(f).Edit1, u"100"_s);
     Key(Qt::Key_F2);
-    Enter(f.Edit1, u"50"_s);
+    Enter(Controls(f).Edit1, u"50"_s);
     Key(Qt::Key_F2);
     const QString expected =
         u"Netto\tBrutto\tUSt\t%\r\n100,00\t119,00\t19,00\t19\r\n50,00\t59,50\t9,50\t19\r\n"_s;
@@ -944,7 +949,7 @@ TEST_F(MainWindow, TheClipboardGetsTheTable)
     }
     QString memo = expected;
     memo.replace(u"\r\n"_s, u"\n"_s);
-    EXPECT_EQ(f.Edit5->toPlainText(), memo);
+    EXPECT_EQ(Controls(f).Edit5->toPlainText(), memo);
 }
 
 } // namespace

@@ -13,7 +13,7 @@ TEST(PlatformFailureReason, NamesWhatIsMissing)
     const QString unusable = QStringLiteral("Qt kann die Anzeige nicht benutzen.");
     const struct
     {
-        TPlatformEnvironment Environment;
+        PlatformEnvironment Environment;
         QString Reason;
     } cases[] = {
         {{{}, false, false, true}, noDisplay},
@@ -30,7 +30,7 @@ TEST(PlatformFailureReason, NamesWhatIsMissing)
          QStringLiteral("Qt kann die Plattform „xcb“ nicht benutzen.")},
     };
     for (const auto& c : cases) {
-        const TPlatformEnvironment& e = c.Environment;
+        const PlatformEnvironment& e = c.Environment;
         SCOPED_TRACE(e.Requested.toStdString() + " wayland=" + std::to_string(e.WaylandDisplay) +
                      " x=" + std::to_string(e.XDisplay) +
                      " plugin=" + std::to_string(e.WaylandPlugin));

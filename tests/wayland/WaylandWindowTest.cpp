@@ -1,6 +1,7 @@
 // The main window as a Wayland client of a headless weston (tests/wayland/session). The
 // compositor has no seat, so the tests drive the window from inside; a protocol error ends the
 // connection and Qt ends the process, which fails the test run.
+#include "Form1Controls.h"
 #include "WidgetTestSupport.h"
 #include "core/ProfileFile.h"
 #include "core/SettingsFile.h"
@@ -21,6 +22,8 @@ using namespace kalvo;
 using kalvo::test::Recorded;
 using kalvo::test::Settle;
 using namespace Qt::StringLiterals;
+
+using kalvo::test::Controls;
 
 namespace {
 
@@ -45,8 +48,8 @@ protected:
     {
         // Not the offscreen platform by accident: these tests are about the compositor.
         ASSERT_EQ(QGuiApplication::platformName(), u"wayland");
-        ASSERT_TRUE(FConfig.isValid());
-        qputenv("XDG_CONFIG_HOME", FConfig.path().toLocal8Bit());
+        ASSERT_TRUE(m_config.isValid());
+        qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     }
     void TearDown() override { Form.reset(); }
@@ -69,7 +72,7 @@ protected:
         clock.start();
         while (clock.elapsed() < ms) {
             Form->update();
-            Form->Edit5->setPlainText(QString::number(clock.elapsed()));
+            Controls(*Form).Edit5->setPlainText(QString::number(clock.elapsed()));
             QTest::qWait(5);
         }
     }
@@ -82,7 +85,7 @@ protected:
         Settle();
     }
 
-    QTemporaryDir FConfig;
+    QTemporaryDir m_config;
     std::unique_ptr<TForm1> Form;
 };
 
@@ -93,7 +96,7 @@ TEST_F(OnWayland, TheWindowStartsWithItsSizeAndTellsTheCompositorItIsFixed)
     EXPECT_EQ(f.windowHandle()->minimumSize(), QSize(207, 131));
     EXPECT_EQ(f.windowHandle()->maximumSize(), QSize(207, 131));
     EXPECT_FALSE(f.windowFlags() & Qt::WindowMaximizeButtonHint);
-    EXPECT_EQ(f.Edit2->text(), u"19,0"); // the first activation ran
+    EXPECT_EQ(Controls(f).Edit2->text(), u"19,0"); // the first activation ran
     EXPECT_TRUE(Recorded().Errors.isEmpty());
 }
 
@@ -129,16 +132,16 @@ TEST_F(OnWayland, MaximizeAndFullScreenRequestsAreSurvived)
     }
     // Still a working window.
     Key(&f, Qt::Key_C, Qt::ControlModifier);
-    EXPECT_EQ(f.oval->text().toStdString(), "CH");
+    EXPECT_EQ(Controls(f).oval->text().toStdString(), "CH");
     EXPECT_TRUE(Recorded().Errors.isEmpty());
 }
 
 TEST_F(OnWayland, ThePopupCalculatorHandsItsResultBack)
 {
     TForm1& f = Start();
-    f.Edit1->setFocus();
+    Controls(f).Edit1->setFocus();
     Settle();
-    Key(f.Edit1, Qt::Key_Down, Qt::AltModifier);
+    Key(Controls(f).Edit1, Qt::Key_Down, Qt::AltModifier);
     QWidget* popup = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] {
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -148,11 +151,11 @@ TEST_F(OnWayland, ThePopupCalculatorHandsItsResultBack)
     }));
     EXPECT_TRUE(QTest::qWaitForWindowExposed(popup));
     for (const Qt::Key key : {Qt::Key_2, Qt::Key_Plus, Qt::Key_3})
-        Key(f.Edit1, key);
-    Key(f.Edit1, Qt::Key_Return);
+        Key(Controls(f).Edit1, key);
+    Key(Controls(f).Edit1, Qt::Key_Return);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !popup->isVisible(); }));
-    EXPECT_EQ(f.Edit1->text(), u"5");
-    EXPECT_EQ(f.Edit4->text(), u"5,95");
+    EXPECT_EQ(Controls(f).Edit1->text(), u"5");
+    EXPECT_EQ(Controls(f).Edit4->text(), u"5,95");
     PaintFor(200);
 }
 
