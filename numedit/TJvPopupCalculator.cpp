@@ -73,6 +73,7 @@ void TJvPopupCalculator::KeyPress(QChar key)
     try {
         m_panel->PressKey(key);
     } catch (...) {
+        // The calculator's own recovery first; the failure goes on to be reported once.
         KeyFailed();
         throw;
     }
