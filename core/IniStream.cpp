@@ -580,6 +580,35 @@ NamesLookedFor NamesOf(const std::vector<IniChanges::Change>& changes)
     return names;
 }
 
+// Follows the lines to the first section of a name: only the first section of that name counts.
+class FirstSection
+{
+public:
+    explicit FirstSection(std::string_view name) : m_name(name) {}
+
+    // Whether the line lies in the section (its header not counted).
+    bool Holds(const IniLine& line)
+    {
+        if (m_over)
+            return false;
+        if (!m_in) {
+            m_in = line.Kind == IniLine::EKind::Header && line.NameFits &&
+                   EqualNoCase(line.Name, m_name);
+            return false;
+        }
+        m_over = line.Kind == IniLine::EKind::Header;
+        return !m_over;
+    }
+    // The section has ended, or the text.
+    bool Over() const { return m_over; }
+    void End() { m_over = true; }
+
+private:
+    std::string_view m_name;
+    bool m_in = false;
+    bool m_over = false;
+};
+
 // The value as the first matching key of the first matching section gives it.
 class Finder final : public LineSink
 {
@@ -588,29 +617,18 @@ public:
 
     void Put(IniLine&& line) override
     {
-        if (m_done)
-            return;
-        if (!m_inSection) {
-            m_inSection = line.Kind == IniLine::EKind::Header && line.NameFits &&
-                          EqualNoCase(line.Name, m_section);
-            return;
-        }
-        if (line.Kind == IniLine::EKind::Header) {
-            m_done = true; // only the first section of that name counts
-        } else if (line.Kind == IniLine::EKind::Key && EqualNoCase(line.Name, m_key)) {
+        if (!m_value && m_section.Holds(line) && line.Kind == IniLine::EKind::Key &&
+            EqualNoCase(line.Name, m_key))
             m_value = std::move(line.Value);
-            m_done = true;
-        }
     }
-    void End() override { m_done = true; }
+    void End() override { m_section.End(); }
 
-    bool Done() const { return m_done; }
+    bool Done() const { return m_value || m_section.Over(); }
     const std::optional<std::string>& Value() const { return m_value; }
 
 private:
-    std::string_view m_section, m_key;
-    bool m_inSection = false;
-    bool m_done = false;
+    FirstSection m_section;
+    std::string_view m_key;
     std::optional<std::string> m_value;
 };
 
@@ -625,18 +643,7 @@ public:
 
     void Put(IniLine&& line) override
     {
-        if (m_done)
-            return;
-        if (!m_inSection) {
-            m_inSection = line.Kind == IniLine::EKind::Header && line.NameFits &&
-                          EqualNoCase(line.Name, m_section);
-            return;
-        }
-        if (line.Kind == IniLine::EKind::Header) {
-            m_done = true; // only the first section of that name counts
-            return;
-        }
-        if (line.Kind != IniLine::EKind::Key || m_lines.size() >= MaxKeys)
+        if (!m_section.Holds(line) || line.Kind != IniLine::EKind::Key || m_lines.size() >= MaxKeys)
             return;
         const bool known = std::any_of(m_lines.begin(), m_lines.end(), [&](const auto& entry) {
             return EqualNoCase(entry.first, line.Name);
@@ -644,15 +651,13 @@ public:
         if (!known)
             m_lines.emplace_back(std::move(line.Name), std::move(line.Value));
     }
-    void End() override { m_done = true; }
+    void End() override { m_section.End(); }
 
-    bool Done() const { return m_done; }
+    bool Done() const { return m_section.Over(); }
     const std::vector<std::pair<std::string, std::string>>& Lines() const { return m_lines; }
 
 private:
-    std::string_view m_section;
-    bool m_inSection = false;
-    bool m_done = false;
+    FirstSection m_section;
     std::vector<std::pair<std::string, std::string>> m_lines;
 };
 

@@ -10,6 +10,18 @@ namespace kalvo {
 
 namespace {
 
+// The text without the spaces (only those) at its start and end.
+QStringView WithoutSpacesAround(QStringView text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && text[end - 1] == u' ')
+        --end;
+    qsizetype start = 0;
+    while (start < end && text[start] == u' ')
+        ++start;
+    return text.mid(start, end - start);
+}
+
 bool IsDigit(QChar c)
 {
     return c >= u'0' && c <= u'9';
@@ -27,13 +39,7 @@ QString FixedPattern(unsigned decimalPlaces)
 
 QString NormalizeNumberText(QStringView text, NumberSeparators separators)
 {
-    qsizetype end = text.size();
-    while (end > 0 && text[end - 1] == u' ')
-        --end;
-    qsizetype start = 0;
-    while (start < end && text[start] == u' ')
-        ++start;
-    QString s = text.mid(start, end - start).toString();
+    QString s = WithoutSpacesAround(text).toString();
 
     if (separators.Decimal != separators.Thousands)
         s.remove(separators.Thousands);
@@ -57,12 +63,9 @@ bool IsWellGrouped(QStringView text, NumberSeparators separators)
     const QChar group = separators.Thousands;
     if (separators.Decimal == group || !text.contains(group))
         return true;
-    qsizetype end = text.size();
-    while (end > 0 && text[end - 1] == u' ')
-        --end;
+    text = WithoutSpacesAround(text);
+    const qsizetype end = text.size();
     qsizetype start = 0;
-    while (start < end && text[start] == u' ')
-        ++start;
     if (start < end && (text[start] == u'+' || text[start] == u'-'))
         ++start;
     // The integer digits end where normalising puts the decimal separator, or at the exponent.

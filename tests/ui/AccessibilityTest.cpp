@@ -2,6 +2,7 @@
 // real widgets, headless. The offscreen platform has no accessibility bridge, so no events reach
 // anyone here: the end-to-end stage (tests/e2e/test_kalvo_a11y.py) hears them through AT-SPI.
 #include "Form1Controls.h"
+#include "MainWindowFixture.h"
 #include "WidgetTestSupport.h"
 #include "ui/TForm1.h"
 
@@ -17,6 +18,9 @@ using kalvo::test::Settle;
 using namespace Qt::StringLiterals;
 
 using kalvo::test::Controls;
+using kalvo::test::MainWindowFixture;
+using kalvo::test::ReadFile;
+using kalvo::test::WriteFile;
 
 namespace {
 
@@ -56,17 +60,9 @@ QStringList Focused(QAccessibleInterface* root)
     return focused;
 }
 
-class Accessibility : public ::testing::Test
+class Accessibility : public MainWindowFixture
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_config.isValid());
-        qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
-        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    }
-    void TearDown() override { Form.reset(); }
-
     TForm1& Start()
     {
         Form = std::make_unique<TForm1>();
@@ -91,9 +87,6 @@ protected:
         w->setFocus(Qt::TabFocusReason);
         Settle();
     }
-
-    QTemporaryDir m_config;
-    std::unique_ptr<TForm1> Form;
 };
 
 TEST_F(Accessibility, TheWindowIsAFrameOfNamedControls)

@@ -1,6 +1,7 @@
 // The main window on real widgets with real key and mouse events, headless, each test with a
 // settings folder of its own.
 #include "Form1Controls.h"
+#include "MainWindowFixture.h"
 #include "WidgetTestSupport.h"
 #include "core/Errors.h"
 #include "core/NumberText.h"
@@ -35,22 +36,11 @@ using kalvo::test::Settle;
 using namespace Qt::StringLiterals;
 
 using kalvo::test::Controls;
+using kalvo::test::MainWindowFixture;
+using kalvo::test::ReadFile;
+using kalvo::test::WriteFile;
 
 namespace {
-
-QString ReadFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QStringLiteral("<none>");
-}
-
-void WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 // The control of that object name below parent. A missing one fails the test and ends it here,
 // before anything uses it.
@@ -77,18 +67,9 @@ QStringList RowTexts(QObject& form, int row)
     return cells;
 }
 
-class MainWindow : public ::testing::Test
+class MainWindow : public MainWindowFixture
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_config.isValid());
-        qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
-        // The window reads the separators of the user's locale: German here.
-        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    }
-    void TearDown() override { Form.reset(); }
-
     // A window as the program starts it: created, shown, activated.
     TForm1& Start(const std::function<void(TForm1&)>& beforeShow = {})
     {
@@ -123,9 +104,6 @@ protected:
         Key(Qt::Key_Delete);
         Type(text);
     }
-
-    QTemporaryDir m_config;
-    std::unique_ptr<TForm1> Form;
 };
 
 TEST_F(MainWindow, LaysOutAll29ControlsWithTheirNames)

@@ -2,6 +2,7 @@
 // compositor has no seat, so the tests drive the window from inside; a protocol error ends the
 // connection and Qt ends the process, which fails the test run.
 #include "Form1Controls.h"
+#include "MainWindowFixture.h"
 #include "WidgetTestSupport.h"
 #include "core/ProfileFile.h"
 #include "core/SettingsFile.h"
@@ -24,35 +25,21 @@ using kalvo::test::Settle;
 using namespace Qt::StringLiterals;
 
 using kalvo::test::Controls;
+using kalvo::test::MainWindowFixture;
+using kalvo::test::ReadFile;
+using kalvo::test::WriteFile;
 
 namespace {
 
-QString ReadFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : u"<none>"_s;
-}
-
-void WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-class OnWayland : public ::testing::Test
+class OnWayland : public MainWindowFixture
 {
 protected:
     void SetUp() override
     {
         // Not the offscreen platform by accident: these tests are about the compositor.
         ASSERT_EQ(QGuiApplication::platformName(), u"wayland");
-        ASSERT_TRUE(m_config.isValid());
-        qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
-        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        MainWindowFixture::SetUp();
     }
-    void TearDown() override { Form.reset(); }
 
     TForm1& Start()
     {
@@ -84,9 +71,6 @@ protected:
         QTest::keyClick(to, key, modifiers);
         Settle();
     }
-
-    QTemporaryDir m_config;
-    std::unique_ptr<TForm1> Form;
 };
 
 TEST_F(OnWayland, TheWindowStartsWithItsSizeAndTellsTheCompositorItIsFixed)
