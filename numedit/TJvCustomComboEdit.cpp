@@ -17,6 +17,7 @@
 #include <QStyleOption>
 
 #include <functional>
+#include <utility>
 
 namespace kalvo {
 
@@ -338,9 +339,16 @@ void TJvCustomComboEdit::FireChange()
     RethrowNestedFailure();
 }
 
-void TJvCustomComboEdit::SetPopup(TJvPopupWindow* popup)
+void TJvCustomComboEdit::SetPopupFactory(std::function<TJvPopupWindow*()> create)
 {
-    m_popup = popup;
+    m_createPopup = std::move(create);
+}
+
+TJvPopupWindow* TJvCustomComboEdit::Popup()
+{
+    if (!m_popup && m_createPopup)
+        m_popup = std::exchange(m_createPopup, nullptr)();
+    return m_popup;
 }
 
 void TJvCustomComboEdit::TakeFocus()
@@ -378,7 +386,7 @@ void TJvCustomComboEdit::ButtonReleasedClick()
 void TJvCustomComboEdit::ButtonClicked()
 {
     Q_EMIT ButtonClick();
-    if (!m_popup)
+    if (!HasPopup())
         return;
     if (m_popupVisible)
         ClosePopup(true);
@@ -388,12 +396,12 @@ void TJvCustomComboEdit::ButtonClicked()
 
 void TJvCustomComboEdit::OpenPopup(bool lockEdit)
 {
-    if (!m_popup || ReadOnly() || m_popupVisible)
+    if (!HasPopup() || ReadOnly() || m_popupVisible)
         return;
     const QRect screen = this->screen()->geometry();
     const QRect field(mapToGlobal(QPoint(0, 0)) - screen.topLeft(), size());
     const QPoint position =
-        PopupPosition(field, m_popup->size(), screen.size(), m_popupAlign) + screen.topLeft();
+        PopupPosition(field, Popup()->size(), screen.size(), m_popupAlign) + screen.topLeft();
     SendToPopup(text().isEmpty() ? QVariant() : QVariant(text()));
     TakeFocus();
     RethrowNestedFailure();
@@ -654,7 +662,7 @@ void TJvCustomComboEdit::dropEvent(QDropEvent* event)
 void TJvCustomComboEdit::mousePressEvent(QMouseEvent* event)
 {
     RunGuarded([&] {
-        if (event->button() == Qt::LeftButton && m_popup) {
+        if (event->button() == Qt::LeftButton && HasPopup()) {
             if (!hasFocus())
                 setFocus(Qt::MouseFocusReason);
             RethrowNestedFailure();

@@ -135,7 +135,8 @@ public:
     void SetGlyphScale(int scale) { m_button->SetGlyphScale(scale); }
 
     TJvEditButton* Button() const { return m_button; }
-    TJvPopupWindow* Popup() const { return m_popup; }
+    // The popup, made the first time it is asked for; null for a field without one.
+    TJvPopupWindow* Popup();
     bool PopupVisible() const { return m_popupVisible; }
 
     // Selects the whole text, when text may be typed.
@@ -185,7 +186,13 @@ protected:
     virtual void FocusEnter(Qt::FocusReason reason);
     virtual void FocusExit();
 
-    void SetPopup(TJvPopupWindow* popup);
+    // How the field's popup is made. It is made when it is first needed, since most fields are
+    // never dropped down: a window full of fields starts faster without their popups.
+    void SetPopupFactory(std::function<TJvPopupWindow*()> create);
+    // The popup if it has been made, without making it.
+    TJvPopupWindow* MadePopup() const { return m_popup; }
+    // Whether the field has a popup, made or not yet.
+    bool HasPopup() const { return m_popup || m_createPopup; }
     // While being created, a button width is applied at once.
     void SetCreating(bool creating) { m_creating = creating; }
     // Whether this field set its edit control read-only because the popup is open.
@@ -255,6 +262,7 @@ private:
     int m_buttonWidth = 21;
     int m_defaultGlyphCount = 1;
     QPointer<TJvPopupWindow> m_popup;
+    std::function<TJvPopupWindow*()> m_createPopup;
 
     friend class TJvEditButton;
     friend class TJvPopupWindow;

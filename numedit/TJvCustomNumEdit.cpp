@@ -406,17 +406,19 @@ void TJvCustomNumEdit::paintEvent(QPaintEvent* event)
 
 TJvCustomCalcEdit::TJvCustomCalcEdit(QWidget* parent) : TJvCustomNumEdit(parent)
 {
-    TJvPopupWindow* popup = CreatePopupCalculator(this);
-    SetPopup(popup);
+    SetPopupFactory([this] {
+        TJvPopupWindow* popup = CreatePopupCalculator(this);
+        popup->OnPopupEnd = [this](TJvPopupWindow*, bool accept) { ClosePopup(accept); };
+        ConfigureCalculator(popup, 15, BeepOnError());
+        return popup;
+    });
     Button()->setAccessibleName(QStringLiteral("Rechner"));
-    popup->OnPopupEnd = [this](TJvPopupWindow*, bool accept) { ClosePopup(accept); };
-    ConfigurePopup();
     SetCreating(false);
 }
 
 TJvCustomCalcEdit::~TJvCustomCalcEdit()
 {
-    if (TJvPopupWindow* popup = Popup()) {
+    if (TJvPopupWindow* popup = MadePopup()) {
         popup->OnPopupEnd = nullptr;
         delete popup;
     }
@@ -424,7 +426,8 @@ TJvCustomCalcEdit::~TJvCustomCalcEdit()
 
 void TJvCustomCalcEdit::ConfigurePopup()
 {
-    ConfigureCalculator(Popup(), 15, BeepOnError());
+    // A calculator not made yet takes the settings when it is made.
+    ConfigureCalculator(MadePopup(), 15, BeepOnError());
 }
 
 } // namespace kalvo

@@ -2,6 +2,7 @@
 
 #include <QBitmap>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 #include <QString>
 
@@ -27,10 +28,14 @@ QImage MonoImage(QSize size)
 
 QPixmap LoadBitmap(QStringView name)
 {
-    QPixmap picture;
-    if (!name.isEmpty())
-        picture.load(QStringLiteral(":/kalvo/") + name.toString());
-    return picture;
+    if (name.isEmpty())
+        return {};
+    // All of them are XPM, which Qt reads itself. A reader left to find the format out (as
+    // QPixmap::load does, even with the format named) loads every image plugin installed first,
+    // to ask each whether it knows the file.
+    QImageReader reader(QStringLiteral(":/kalvo/") + name.toString(), "xpm");
+    reader.setAutoDetectImageFormat(false);
+    return QPixmap::fromImage(reader.read());
 }
 
 QPixmap TransparentBitmap(const QPixmap& picture)

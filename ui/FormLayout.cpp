@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QWidget>
 
+#include <algorithm>
 #include <array>
 
 namespace kalvo {
@@ -43,11 +44,40 @@ constexpr std::array<LayoutEntry, 27> Layout{{
     {u"Form1", {}, u"", Pt10},
 }};
 
+const LayoutEntry* FindEntry(QStringView name)
+{
+    const auto entry = std::find_if(Layout.begin(), Layout.end(),
+                                    [name](const LayoutEntry& e) { return e.Name == name; });
+    return entry == Layout.end() ? nullptr : &*entry;
+}
+
+void SetEntryFont(QWidget* widget, const LayoutEntry& entry, int factor)
+{
+    if (entry.FontPixels <= 0)
+        return;
+    QFont font = widget->font();
+    if (!entry.FontFamily.isEmpty())
+        font.setFamilies({entry.FontFamily.toString()});
+    font.setPixelSize(entry.FontPixels * factor);
+    font.setBold(entry.Bold);
+    font.setUnderline(entry.Underline);
+    // The same font again would still make Qt resolve it for the widget and all its children.
+    if (widget->testAttribute(Qt::WA_SetFont) && font == widget->font())
+        return;
+    widget->setFont(font);
+}
+
 } // namespace
 
 std::span<const LayoutEntry> FormLayout()
 {
     return Layout;
+}
+
+void ApplyLayoutFont(QWidget* widget, int factor)
+{
+    if (const LayoutEntry* entry = FindEntry(widget->objectName()))
+        SetEntryFont(widget, *entry, factor);
 }
 
 void ApplyFormLayout(QWidget* root, int factor)
@@ -59,15 +89,7 @@ void ApplyFormLayout(QWidget* root, int factor)
         if (!widget)
             continue;
         QRect rect(entry.Rect.topLeft() * factor, entry.Rect.size() * factor);
-        if (entry.FontPixels > 0) {
-            QFont font = widget->font();
-            if (!entry.FontFamily.isEmpty())
-                font.setFamilies({entry.FontFamily.toString()});
-            font.setPixelSize(entry.FontPixels * factor);
-            font.setBold(entry.Bold);
-            font.setUnderline(entry.Underline);
-            widget->setFont(font);
-        }
+        SetEntryFont(widget, entry, factor);
         if (const auto* label = qobject_cast<const QLabel*>(widget);
             label && entry.AutoSize != AutoSizing::None) {
             const int width = label->fontMetrics().horizontalAdvance(label->text()) + 1;

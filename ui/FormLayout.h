@@ -37,4 +37,10 @@ std::span<const LayoutEntry> FormLayout();
 // times factor.
 void ApplyFormLayout(QWidget* root, int factor);
 
+// Gives one control its font from the table (by its object name) times factor; nothing for a
+// control the table gives no font. Called as each control is made, before it has text or children
+// of its own: a font set on a finished control lays out its text again and is handed down to all
+// its children.
+void ApplyLayoutFont(QWidget* widget, int factor);
+
 } // namespace kalvo

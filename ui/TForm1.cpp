@@ -34,6 +34,7 @@ W* Create(QWidget* parent, QStringView name, const QString& accessibleName)
 {
     auto* w = new W(parent);
     w->setObjectName(name.toString());
+    ApplyLayoutFont(w, 1);
     w->setAccessibleName(accessibleName);
     return w;
 }
@@ -63,6 +64,8 @@ TForm1::TForm1(QWidget* parent)
     // Before anything asks for the window's interface.
     InstallFormAccessibility();
     setObjectName(QStringLiteral("Form1"));
+    // Before the controls, which take it over as they are made.
+    ApplyLayoutFont(this, 1);
     setWindowTitle(QStringLiteral("Tarvo Mehrwertsteuer"));
     setAccessibleName(QStringLiteral("Tarvo Mehrwertsteuer"));
     QPalette p = palette();

@@ -3,11 +3,13 @@
 
     startup_bench.py --build BUILD_DIR [--runs 10] [--warmup 1] [--rig RIG_DIR]
 
-Each run starts the program under kalvo_map_watch, which forks it and times the fork to the
-MapNotify of its window (X events, one monotonic clock), then reads VmRSS and Pss once the program
-is idle. Runs alternate kalvo, minimal, kalvo, minimal, ...; the warm-up runs are not counted.
-Needs an X display: the rig's (--rig or KALVO_RIG_DIR, see tests/e2e/README.md) or DISPLAY.
-Exits 77 when there is none. Never fails on the figures: the targets are printed, not checked.
+Each run starts the program under kalvo_first_frame_watch, which forks it and times the fork to the
+moment its window stands at its final place with its first whole frame drawn there (X events, one
+monotonic clock), then reads VmRSS and Pss once the program is idle. Runs alternate kalvo, minimal,
+kalvo, minimal, ...; the warm-up runs are not counted. Needs an X display: the rig's (--rig or
+KALVO_RIG_DIR, see tests/e2e/README.md) or DISPLAY. Exits 77 when there is none. Never fails on
+the figures: the targets are printed, not checked. Fails (exit 1) when a watch fails or when the two
+programs' windows differ in size, which would make the comparison unfair.
 """
 
 import argparse
@@ -20,8 +22,8 @@ import tempfile
 from pathlib import Path
 
 SKIP = 77
-TARGET_TIME_RATIO = 1.3  # start-up kalvo / minimal, at most
-TARGET_RSS_MIB = 6.0  # idle RSS kalvo - minimal, at most
+TARGET_TIME_RATIO = 1.1  # start-up kalvo / minimal, at most
+TARGET_RSS_MIB = 3.0  # idle RSS kalvo - minimal, at most
 
 PROGRAMS = [
     ("kalvo", "kalvo", "Tarvo Mehrwertsteuer"),
@@ -66,8 +68,13 @@ def measure(watcher, exe, title, env, settle_ms):
     line = result.stdout.strip().splitlines()[-1]
     values = dict(pair.split("=", 1) for pair in line.split())
     return {
-        "map_ms": float(values["map_ms"]),
+        "ready_ms": float(values["ready_ms"]),
         "cpu_ms": float(values["cpu_ms"]),
+        "map_ms": float(values["map_ms"]),
+        "paint_ms": float(values["paint_ms"]),
+        "moves": int(values["moves"]),
+        "size": (int(values["width"]), int(values["height"])),
+        "place": (int(values["x"]), int(values["y"])),
         "rss_mib": int(values["rss_kib"]) / 1024,
         "anon_mib": int(values["rss_anon_kib"]) / 1024,
         "file_mib": int(values["rss_file_kib"]) / 1024,
@@ -93,7 +100,7 @@ def main():
     args = parser.parse_args()
 
     binaries = args.build / "bin"
-    watcher = binaries / "kalvo_map_watch"
+    watcher = binaries / "kalvo_first_frame_watch"
     exes = {key: binaries / name for key, name, _ in PROGRAMS}
     for path in [watcher, *exes.values()]:
         if not path.is_file():
@@ -101,10 +108,11 @@ def main():
     env = display_env(args.rig)
 
     results = {key: [] for key, _, _ in PROGRAMS}
+    sizes = {}
     print(f"display {env['DISPLAY']}, {args.warmup} warm-up + {args.runs} runs each, interleaved")
     print(
-        f"{'run':>4} {'program':<8} {'map ms':>8} {'CPU ms':>7} {'RSS MiB':>8} {'anon':>7}"
-        f" {'file':>7} {'PSS':>7}"
+        f"{'run':>4} {'program':<8} {'ready ms':>8} {'CPU ms':>7} {'map ms':>7} {'paint':>7}"
+        f" {'place':>9} {'moves':>5} {'RSS MiB':>8} {'anon':>7} {'file':>7} {'PSS':>7}"
     )
     for run in range(args.warmup + args.runs):
         counted = run >= args.warmup
@@ -113,17 +121,25 @@ def main():
             if counted:
                 results[key].append(r)
             label = str(run - args.warmup + 1) if counted else "w"
+            place = "%d,%d" % r["place"]
             print(
-                f"{label:>4} {key:<8} {r['map_ms']:8.1f} {r['cpu_ms']:7.1f} {r['rss_mib']:8.2f}"
+                f"{label:>4} {key:<8} {r['ready_ms']:8.1f} {r['cpu_ms']:7.1f} {r['map_ms']:7.1f}"
+                f" {r['paint_ms']:7.1f} {place:>9} {r['moves']:5d} {r['rss_mib']:8.2f}"
                 f" {r['anon_mib']:7.2f} {r['file_mib']:7.2f} {r['pss_mib']:7.2f}",
                 flush=True,
+            )
+            sizes[key] = r["size"]
+        if sizes["kalvo"] != sizes["minimal"]:
+            sys.exit(
+                f"startup_bench: the windows differ in size (kalvo {sizes['kalvo']}, minimal"
+                f" {sizes['minimal']}): the comparison would be unfair"
             )
 
     if args.runs == 0:
         return 0
     print()
     print(
-        f"{'':<8} {'start-up to map, ms':>28} {'CPU to map':>11} {'idle RSS, MiB':>28}"
+        f"{'':<8} {'start-up to frame, ms':>28} {'CPU':>11} {'idle RSS, MiB':>28}"
         f" {'idle PSS':>9}"
     )
     print(
@@ -132,7 +148,7 @@ def main():
     )
     med = {}
     for key, _, _ in PROGRAMS:
-        t = summary([r["map_ms"] for r in results[key]])
+        t = summary([r["ready_ms"] for r in results[key]])
         c = summary([r["cpu_ms"] for r in results[key]])
         m = summary([r["rss_mib"] for r in results[key]])
         p = summary([r["pss_mib"] for r in results[key]])
@@ -155,7 +171,7 @@ def main():
     print(f"idle PSS kalvo-minimal = {med['kalvo'][2] - med['minimal'][2]:+.2f} MiB")
     # Each kalvo run beside the minimal run right after it: the pair saw the same machine load.
     paired = list(zip(results["kalvo"], results["minimal"]))
-    for what, field in (("start-up", "map_ms"), ("CPU to map", "cpu_ms")):
+    for what, field in (("start-up", "ready_ms"), ("CPU to frame", "cpu_ms")):
         r = summary([k[field] / m[field] for k, m in paired])
         print(f"{what} kalvo/minimal run by run: median {r[0]:.2f}x, range {r[1]:.2f}-{r[2]:.2f}")
     return 0

@@ -29,8 +29,8 @@ KALVO_WAYLAND_PACKAGES=(weston xwayland qt6-wayland x11-utils xdotool)
 # pyatspi client (for the distribution's python3), and a session bus of their own.
 KALVO_A11Y_PACKAGES=(at-spi2-core python3-pyatspi dbus-daemon)
 
-# To build the benchmarks: the start-up bench's X event watcher needs Xlib.
-KALVO_BENCH_PACKAGES=(libx11-dev)
+# To build the benchmarks: the start-up bench's X event watcher needs Xlib and Xdamage.
+KALVO_BENCH_PACKAGES=(libx11-dev libxdamage-dev)
 
 # A print service with a PDF queue, and what reads the PDF back.
 KALVO_PRINT_PACKAGES=(cups cups-client printer-driver-cups-pdf poppler-utils)

@@ -263,6 +263,47 @@ TEST_F(CalcEditWindow, TheErrorStateStaysOpenAndBeeps)
     EXPECT_EQ(Field->text(), u"7");
 }
 
+TEST_F(CalcEditWindow, TheCalculatorTakesTheFieldsSettingsWheneverItIsMade)
+{
+    // The calculator is made when it first opens: settings the field was given before that reach
+    // it as surely as those given after.
+    const struct
+    {
+        const char* Name;
+        bool OpenedBefore;
+    } cases[] = {{"given before the calculator was made", false},
+                 {"given after the calculator was made", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Recorded().Clear();
+        auto* field = new TJvCalcEdit(Window);
+        field->setGeometry(56, 70, 113, 25);
+        field->show();
+        field->setFocus(Qt::TabFocusReason);
+        Settle();
+        if (c.OpenedBefore) {
+            QTest::keyClick(field, Qt::Key_Down, Qt::AltModifier);
+            ASSERT_TRUE(field->PopupVisible());
+            QTest::keyClick(field, Qt::Key_Escape);
+        }
+        field->SetBeepOnError(false);
+        field->SetSeparators(NumberSeparators::English());
+        QTest::keyClicks(field, QStringLiteral("7.5"));
+        QTest::keyClick(field, Qt::Key_Down, Qt::AltModifier);
+        ASSERT_TRUE(field->PopupVisible());
+        auto* calculator = static_cast<TJvPopupCalculator*>(field->Popup());
+        EXPECT_EQ(calculator->PopupDisplayText(), u"7.5");
+        QTest::keyClicks(field, QStringLiteral("/0"));
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_EQ(calculator->PopupDisplayText(), u"Error");
+        QTest::keyClick(field, Qt::Key_Escape);
+        EXPECT_FALSE(field->PopupVisible());
+        EXPECT_EQ(field->text(), u"7.5");
+        EXPECT_EQ(Recorded().Beeps, 0);
+        delete field;
+    }
+}
+
 TEST_F(CalcEditWindow, TheThousandsSeparatorNeverReachesTheCalculator)
 {
     Key(Qt::Key_Down, Qt::AltModifier);

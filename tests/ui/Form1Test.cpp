@@ -192,6 +192,47 @@ TEST_F(MainWindow, ControlsStandWhereDesignedAtBothSizes)
     }
 }
 
+TEST_F(MainWindow, EachControlHasItsFontAtBothSizes)
+{
+    TForm1& f = Start();
+    // Controls without a family of their own show the system's, as the window does.
+    const QString system = QApplication::font().family();
+    const struct
+    {
+        const char* Name;
+        const char* Family; // null: the system's
+        int Pixels;         // at normal size
+        bool Bold, Underline;
+    } fonts[] = {
+        {"Label1", "Tahoma", 16, true, false}, {"Edit2", "Tahoma", 16, true, false},
+        {"Edit1", "Tahoma", 16, false, false}, {"Label2", "Arial", 13, true, false},
+        {"L3", "Arial", 13, true, false},      {"Zufug", "Arial", 11, false, false},
+        {"Tabelle", "Arial", 9, false, false}, {"Label7", "Arial", 11, true, false},
+        {"Label6", "Arial", 11, false, true},  {"Edit5", nullptr, 13, false, false},
+        {"Shape1", nullptr, 13, false, false}, // the window's font, having none of its own
+    };
+    const struct
+    {
+        const char* Name;
+        int Factor;
+    } phases[] = {{"at the start", 1}, {"double size", 2}, {"normal size again", 1}};
+    for (const auto& phase : phases) {
+        SCOPED_TRACE(phase.Name);
+        if (&phase != &phases[0])
+            Key(Qt::Key_F12); // double size on, then off
+
+        for (const auto& expected : fonts) {
+            const QFont font = Child<QWidget>(f, expected.Name)->font();
+            EXPECT_EQ(font.family(),
+                      expected.Family ? QString::fromLatin1(expected.Family) : system)
+                << expected.Name;
+            EXPECT_EQ(font.pixelSize(), expected.Pixels * phase.Factor) << expected.Name;
+            EXPECT_EQ(font.bold(), expected.Bold) << expected.Name;
+            EXPECT_EQ(font.underline(), expected.Underline) << expected.Name;
+        }
+    }
+}
+
 TEST_F(MainWindow, TheFirstStartSelectsDeutschland)
 {
     TForm1& f = Start();

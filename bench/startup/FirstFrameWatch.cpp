@@ -1,17 +1,25 @@
 // Starts a program and times, with one monotonic clock, its start (just before the fork) and the
-// moment its top-level window becomes viewable, seen as X events on the root window: no polling
-// of the display. Reads the CPU time the program has used by then. Then waits for the program to
-// settle, reads its memory from /proc, ends it and prints one line of key=value pairs.
+// moment its top-level window stands at its final place on the screen with its first whole frame
+// drawn there. Everything is seen as X events, never by polling the display: the windows' creation,
+// reparenting, maps and moves (SubstructureNotify on the root window, StructureNotify on the
+// client) and what is drawn into the client (a Damage object on each new top-level window, made
+// when the window is created, long before anything can be drawn into it). Then waits for the
+// program to settle, reads its memory from /proc, ends it and prints one line of key=value pairs.
 //
-//   kalvo_map_watch [--title TEXT] [--settle-ms N] [--timeout-ms N] -- PROGRAM [ARGS...]
+//   kalvo_first_frame_watch [--title TEXT] [--settle-ms N] [--timeout-ms N] -- PROGRAM [ARGS...]
 //
 // The window is the program's when its _NET_WM_PID is the child's pid (and its title is TEXT,
-// when given). Under a window manager the client is reparented into a frame and the frame is
-// mapped last; without one the client itself is mapped on the root. Either way the moment is the
-// MapNotify after which the client is viewable.
+// when given). The moments, in ms after the fork:
+//   map     the client becomes viewable: under a window manager the frame is mapped last, without
+//           one the client itself is mapped on the root;
+//   paint   the rectangles drawn into the client since the map first cover all of it;
+//   placed  the last change of the client's place on the screen while it was viewable, judged once
+//           the program is idle (the map, when it never moved);
+//   ready   the later of paint and placed: the figure the bench compares.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xdamage.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -48,7 +56,7 @@ void SleepMs(int ms)
 
 [[noreturn]] void Fail(const char* what)
 {
-    std::fprintf(stderr, "kalvo_map_watch: %s\n", what);
+    std::fprintf(stderr, "kalvo_first_frame_watch: %s\n", what);
     std::exit(1);
 }
 
@@ -85,8 +93,8 @@ Options ParseOptions(int argc, char** argv)
         else if (a == "--timeout-ms")
             o.TimeoutMs = std::atoi(argv[++i]);
         else
-            Fail("usage: kalvo_map_watch [--title TEXT] [--settle-ms N] [--timeout-ms N] -- "
-                 "PROGRAM [ARGS...]");
+            Fail("usage: kalvo_first_frame_watch [--title TEXT] [--settle-ms N] [--timeout-ms N] "
+                 "-- PROGRAM [ARGS...]");
     }
     if (i >= argc)
         Fail("no program given");
@@ -146,6 +154,16 @@ public:
     {
         XWindowAttributes a{};
         return XGetWindowAttributes(D, w, &a) && a.map_state == IsViewable;
+    }
+
+    // The top-left corner of w's client area on the screen.
+    std::optional<std::pair<int, int>> PlaceOf(Window w) const
+    {
+        int x = 0, y = 0;
+        Window child = None;
+        if (!XTranslateCoordinates(D, w, Root, 0, 0, &x, &y, &child))
+            return std::nullopt;
+        return std::pair{x, y};
     }
 
     // Whether w is the program's window; remembered, since the answer never changes.
@@ -243,6 +261,21 @@ void EndProgram(pid_t pid)
     waitpid(pid, &status, 0);
 }
 
+// A moment with the CPU time the program had used by then.
+struct Moment
+{
+    double At = -1;
+    double CpuMs = -1;
+    bool Seen() const { return At >= 0; }
+};
+
+// Where the client stood from a moment on.
+struct Place
+{
+    Moment Since;
+    int X = 0, Y = 0;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -252,8 +285,13 @@ int main(int argc, char** argv)
     if (!d)
         Fail("cannot open the display (DISPLAY unset or the server is down)");
     XSetErrorHandler(IgnoreXErrors);
+    int damageEvent = 0, damageError = 0;
+    if (!XDamageQueryExtension(d, &damageEvent, &damageError))
+        Fail("the X server has no DAMAGE extension");
+    int damageMajor = 1, damageMinor = 1;
+    XDamageQueryVersion(d, &damageMajor, &damageMinor);
     Watcher w(d);
-    // Selected and confirmed by the server before the program exists: no map can be missed.
+    // Selected and confirmed by the server before the program exists: no window can be missed.
     XSelectInput(d, w.Root, SubstructureNotifyMask);
     XSync(d, False);
     const int xfd = ConnectionNumber(d);
@@ -265,32 +303,72 @@ int main(int argc, char** argv)
         Fail("fork failed");
     if (pid == 0) {
         execvp(o.Argv[0], o.Argv);
-        std::fprintf(stderr, "kalvo_map_watch: cannot run %s: %s\n", o.Argv[0],
+        std::fprintf(stderr, "kalvo_first_frame_watch: cannot run %s: %s\n", o.Argv[0],
                      std::strerror(errno));
         _exit(127);
     }
 
     Window client = None;
-    double mapped = -1;
+    Moment mapped, painted;
+    // What has been drawn into the client since it was mapped.
+    Region drawn = XCreateRegion();
+    int width = 0, height = 0;
+    std::vector<Place> places;
+    const auto notePlace = [&](double at) {
+        if (client == None || !mapped.Seen())
+            return;
+        const auto place = w.PlaceOf(client);
+        if (place &&
+            (places.empty() || places.back().X != place->first || places.back().Y != place->second))
+            places.push_back({{at, CpuMs(pid)}, place->first, place->second});
+    };
+    const auto noteMapped = [&](double at) {
+        mapped = {at, CpuMs(pid)};
+        notePlace(at);
+    };
+
     const double deadline = start + o.TimeoutMs;
-    while (mapped < 0) {
+    Memory last;
+    int same = 0;
+    double nextSample = 0, idle = -1;
+    while (idle < 0) {
         if (XPending(d) == 0) {
             int status = 0;
             if (Exited(pid, &status))
-                Fail("the program ended before its window was mapped");
-            const double left = deadline - NowMs();
-            if (left <= 0) {
+                Fail(painted.Seen() ? "the program ended while settling"
+                                    : "the program ended before its window was painted");
+            const double now = NowMs();
+            if (!painted.Seen() && now >= deadline) {
                 EndProgram(pid);
-                Fail("no window of the program was mapped in time");
+                Fail(mapped.Seen() ? "the window was mapped but never painted whole in time"
+                                   : "no window of the program was mapped in time");
             }
+            if (painted.Seen() && now >= nextSample) {
+                // Idle: at least the settling time after the frame, then until the resident size
+                // has stayed the same for three samples 100 ms apart (at most 5 s more).
+                const Memory m = ReadMemory(pid);
+                same = m.RssKiB == last.RssKiB ? same + 1 : 0;
+                last = m;
+                nextSample = now + 100;
+                if ((now - painted.At >= o.SettleMs && same >= 3) ||
+                    now - painted.At >= o.SettleMs + 5000)
+                    idle = now;
+                continue;
+            }
+            const double wake = painted.Seen() ? nextSample : deadline;
             pollfd p{xfd, POLLIN, 0};
-            poll(&p, 1, int(std::min(left, 100.0)) + 1);
+            poll(&p, 1, int(std::clamp(wake - now, 0.0, 100.0)) + 1);
             continue;
         }
         XEvent e;
         XNextEvent(d, &e);
         const double at = NowMs();
-        if (e.type == ReparentNotify) {
+        if (e.type == CreateNotify) {
+            // Any new top-level window may turn out to be the program's: watch what is drawn
+            // into it from the start.
+            if (!e.xcreatewindow.override_redirect)
+                XDamageCreate(d, e.xcreatewindow.window, XDamageReportRawRectangles);
+        } else if (e.type == ReparentNotify) {
             // The window manager takes our client into its frame: from now on the client's own
             // map is announced to the frame, not the root, so ask the client for it.
             const Window c = e.xreparent.window;
@@ -299,44 +377,59 @@ int main(int argc, char** argv)
                 XSelectInput(d, c, StructureNotifyMask);
                 // Mapped in between? Then this event is the nearest moment we have.
                 if (w.Viewable(client))
-                    mapped = at;
+                    noteMapped(at);
+            } else if (c == client) {
+                notePlace(at);
             }
         } else if (e.type == MapNotify) {
             const Window m = e.xmap.window;
             if (client == None && !e.xmap.override_redirect && w.IsProgramWindow(m, pid, o.Title))
                 client = m; // mapped on the root: no window manager
-            if (client != None && w.Viewable(client))
-                mapped = at;
+            if (client != None && !mapped.Seen() && w.Viewable(client))
+                noteMapped(at);
+        } else if (e.type == ConfigureNotify) {
+            // The client moved in its frame, or a frame moved on the screen.
+            notePlace(at);
+        } else if (e.type == damageEvent + XDamageNotify) {
+            const auto& damage = reinterpret_cast<const XDamageNotifyEvent&>(e);
+            if (damage.drawable == client && mapped.Seen() && !painted.Seen()) {
+                XRectangle area{damage.area.x, damage.area.y, damage.area.width,
+                                damage.area.height};
+                XUnionRectWithRegion(&area, drawn, drawn);
+                width = damage.geometry.width;
+                height = damage.geometry.height;
+                if (XRectInRegion(drawn, 0, 0, unsigned(width), unsigned(height)) == RectangleIn)
+                    painted = {at, CpuMs(pid)};
+            }
         }
     }
 
-    const double cpuAtMap = CpuMs(pid);
-
-    // Idle: at least the settling time after the map, then until the resident size has stayed
-    // the same for three samples 100 ms apart (at most 5 s more).
-    Memory last = ReadMemory(pid);
-    int same = 0;
-    const double idleDeadline = mapped + o.SettleMs + 5000;
-    while (true) {
-        SleepMs(100);
-        int status = 0;
-        if (Exited(pid, &status))
-            Fail("the program ended while settling");
-        const Memory now = ReadMemory(pid);
-        same = now.RssKiB == last.RssKiB ? same + 1 : 0;
-        last = now;
-        const double t = NowMs();
-        if ((t - mapped >= o.SettleMs && same >= 3) || t >= idleDeadline)
+    // The place the window kept: since when has it stood there?
+    const auto final = w.PlaceOf(client);
+    if (!final)
+        Fail("the window is gone");
+    Moment placed;
+    for (auto p = places.rbegin(); p != places.rend(); ++p) {
+        if (p->X != final->first || p->Y != final->second)
             break;
+        placed = p->Since;
     }
-    const double idle = NowMs();
+    // A move no event told of: the window counts as placed only now.
+    if (!placed.Seen())
+        placed = {idle, CpuMs(pid)};
+    const Moment ready = placed.At > painted.At ? placed : painted;
+
     EndProgram(pid);
+    XDestroyRegion(drawn);
     XCloseDisplay(d);
 
-    std::printf(
-        "map_ms=%.3f cpu_ms=%.3f idle_ms=%.0f rss_kib=%ld rss_anon_kib=%ld rss_file_kib=%ld "
-        "rss_shmem_kib=%ld pss_kib=%ld window=0x%lx\n",
-        mapped - start, cpuAtMap, idle - mapped, last.RssKiB, last.RssAnonKiB, last.RssFileKiB,
-        last.RssShmemKiB, last.PssKiB, client);
+    std::printf("ready_ms=%.3f cpu_ms=%.3f map_ms=%.3f paint_ms=%.3f placed_ms=%.3f "
+                "cpu_map_ms=%.3f idle_ms=%.0f rss_kib=%ld rss_anon_kib=%ld rss_file_kib=%ld "
+                "rss_shmem_kib=%ld pss_kib=%ld x=%d y=%d width=%d height=%d moves=%zu "
+                "window=0x%lx\n",
+                ready.At - start, ready.CpuMs, mapped.At - start, painted.At - start,
+                placed.At - start, mapped.CpuMs, idle - ready.At, last.RssKiB, last.RssAnonKiB,
+                last.RssFileKiB, last.RssShmemKiB, last.PssKiB, final->first, final->second, width,
+                height, places.empty() ? 0 : places.size() - 1, client);
     return 0;
 }
