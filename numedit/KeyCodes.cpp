@@ -63,4 +63,12 @@ ShortCutValue ShortCutFromKeyEvent(const QKeyEvent* event)
     return ShortCut(key, modifiers);
 }
 
+bool ModifiersTypeNothing(Qt::KeyboardModifiers modifiers)
+{
+    const bool ctrl = modifiers & Qt::ControlModifier, alt = modifiers & Qt::AltModifier;
+    const bool meta = modifiers & Qt::MetaModifier;
+    const bool altGr = ctrl && alt && !meta;
+    return (ctrl || alt || meta) && !altGr;
+}
+
 } // namespace kalvo

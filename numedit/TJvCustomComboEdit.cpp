@@ -547,11 +547,7 @@ QString TJvCustomComboEdit::TypedText(const QKeyEvent* event)
     default:
         break;
     }
-    // Alt or Meta make a system key and Ctrl a command: they type nothing, whatever text the
-    // keyboard puts on them. Ctrl and Alt together are how some keyboards report AltGr, whose
-    // characters are typed.
-    const bool altGr = ctrl && alt && !meta;
-    if ((ctrl || alt || meta) && !altGr)
+    if (ModifiersTypeNothing(m))
         return {};
     const QString text = event->text();
     for (const QChar c : text) {

@@ -1,5 +1,6 @@
 #include "Controls.h"
 
+#include "numedit/KeyCodes.h"
 #include "resources/Pictures.h"
 
 #include <QHeaderView>
@@ -227,6 +228,15 @@ void KeyMappingLineEdit::keyPressEvent(QKeyEvent* event)
         return;
     }
     const QString text = event->text();
+    if (!text.isEmpty() && ModifiersTypeNothing(event->modifiers())) {
+        // The line edit would type a letter held with Alt or Meta: it gets the key without its
+        // text, so its commands (Ctrl+A, Ctrl+Z, ...) still work and nothing is typed.
+        QKeyEvent textless(event->type(), event->key(), event->modifiers(), QString(),
+                           event->isAutoRepeat(), event->count());
+        QLineEdit::keyPressEvent(&textless);
+        event->setAccepted(textless.isAccepted());
+        return;
+    }
     if (OnKeyPress && text.size() == 1 && text[0] >= u' ') {
         const QChar replaced = OnKeyPress(text[0]);
         if (replaced != text[0]) {

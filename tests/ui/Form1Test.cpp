@@ -289,6 +289,44 @@ TEST_F(MainWindow, TheRateFieldDrivesWithItsKeyMapping)
     EXPECT_EQ(f.State().Satz, 7.5);
 }
 
+TEST_F(MainWindow, TheRateFieldTypesNothingHeldWithAltOrMeta)
+{
+    const struct
+    {
+        const char* Name;
+        Qt::Key Key;
+        Qt::KeyboardModifiers Modifiers;
+        const char* Text;
+        const char16_t* Expected;
+    } cases[] = {
+        {"plain 5", Qt::Key_5, Qt::NoModifier, "5", u"19,05"},
+        {"Alt+Q", Qt::Key_Q, Qt::AltModifier, "q", u"19,0"},
+        {"Alt+5", Qt::Key_5, Qt::AltModifier, "5", u"19,0"},
+        {"Alt+Shift+E", Qt::Key_E, Qt::AltModifier | Qt::ShiftModifier, "E", u"19,0"},
+        {"Meta+Q", Qt::Key_Q, Qt::MetaModifier, "q", u"19,0"},
+        {"Ctrl+Meta+Q", Qt::Key_Q, Qt::ControlModifier | Qt::MetaModifier, "q", u"19,0"},
+        {"AltGr reported as Ctrl+Alt", Qt::Key_5, Qt::ControlModifier | Qt::AltModifier, "5",
+         u"19,05"},
+    };
+    TForm1& f = Start();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Focus(Controls(f).Edit2);
+        Controls(f).Edit2->setText(u"19,0"_s);
+        Controls(f).Edit2->end(false);
+        // Through the window, as the keyboard's events come, with the text the keyboard gives.
+        QTest::sendKeyEvent(QTest::Click, f.windowHandle(), c.Key, QString::fromLatin1(c.Text),
+                            c.Modifiers);
+        EXPECT_EQ(Controls(f).Edit2->text(), QString::fromUtf16(c.Expected));
+        EXPECT_TRUE(Recorded().Errors.isEmpty());
+    }
+    // Ctrl's commands still work in the field.
+    QGuiApplication::clipboard()->setText(u"7"_s);
+    Controls(f).Edit2->selectAll();
+    QTest::sendKeyEvent(QTest::Click, f.windowHandle(), Qt::Key_V, u"\x16"_s, Qt::ControlModifier);
+    EXPECT_EQ(Controls(f).Edit2->text(), u"7");
+}
+
 TEST_F(MainWindow, AVatEntryAtRateZeroIsADivisionByZero)
 {
     TForm1& f = Start();
