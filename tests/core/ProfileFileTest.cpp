@@ -189,15 +189,28 @@ IniChanges ChangesOf(const ChangeList& list)
 // Sizes that cut "\r\n", the byte order mark and names at every place, and the usual one.
 constexpr qint64 ChunkSizes[] = {1, 2, 3, 5, IniChanges::DefaultChunkSize};
 
+// A text to read from, as the settings file's stream.
+class TextSource
+{
+public:
+    explicit TextSource(std::string_view text) : m_bytes(text.data(), qsizetype(text.size()))
+    {
+        m_buffer.open(QIODevice::ReadOnly);
+    }
+    QIODevice* Device() { return &m_buffer; }
+
+private:
+    QByteArray m_bytes;
+    QBuffer m_buffer{&m_bytes};
+};
+
 std::string Rewrite(std::string_view text, const ChangeList& list, qint64 chunkSize)
 {
-    QByteArray in(text.data(), qsizetype(text.size()));
-    QBuffer source(&in);
-    source.open(QIODevice::ReadOnly);
+    TextSource source(text);
     QByteArray out;
     QBuffer target(&out);
     target.open(QIODevice::WriteOnly);
-    EXPECT_TRUE(ChangesOf(list).Apply(&source, target, chunkSize));
+    EXPECT_TRUE(ChangesOf(list).Apply(source.Device(), target, chunkSize));
     return out.toStdString();
 }
 
@@ -362,13 +375,11 @@ TEST(SettingsStream, ReadsAsTheProfileServiceDoes)
     for (const auto& c : cases) {
         for (const qint64 chunkSize : ChunkSizes) {
             SCOPED_TRACE(testing::Message() << c.Name << ", chunks of " << chunkSize);
-            QByteArray in(c.Text.data(), qsizetype(c.Text.size()));
-            QBuffer source(&in);
-            source.open(QIODevice::ReadOnly);
-            EXPECT_EQ(ChangesOf(c.Changes).ReadString(&source, QString::fromLatin1(c.Section),
-                                                      QString::fromLatin1(c.Key), u"-"_s,
-                                                      chunkSize),
-                      c.Expected);
+            TextSource source(c.Text);
+            EXPECT_EQ(
+                ChangesOf(c.Changes).ReadString(source.Device(), QString::fromLatin1(c.Section),
+                                                QString::fromLatin1(c.Key), u"-"_s, chunkSize),
+                c.Expected);
         }
     }
 }
@@ -399,10 +410,9 @@ TEST(SettingsStream, ReadsTheKeysOfASection)
     for (const auto& c : cases) {
         for (const qint64 chunkSize : ChunkSizes) {
             SCOPED_TRACE(testing::Message() << c.Name << ", chunks of " << chunkSize);
-            QByteArray in(c.Text.data(), qsizetype(c.Text.size()));
-            QBuffer source(&in);
-            source.open(QIODevice::ReadOnly);
-            EXPECT_EQ(IniChanges().ReadSection(&source, u"Saetze"_s, chunkSize), c.Expected);
+            TextSource source(c.Text);
+            EXPECT_EQ(IniChanges().ReadSection(source.Device(), u"Saetze"_s, chunkSize),
+                      c.Expected);
         }
     }
 }

@@ -472,6 +472,14 @@ class KalvoCase(unittest.TestCase):
                 raise TimeoutError(f"{what} did not come within {timeout} s")
             time.sleep(POLL)
 
+    def wait_size(self, win, size):
+        """The client size once it is size, or what it is after the wait."""
+        try:
+            self.wait_until(lambda: self.rig.geometry(win)[2:] == size, timeout=3)
+        except TimeoutError:
+            pass
+        return tuple(self.rig.geometry(win)[2:])
+
     def wait_box(self, program):
         """(id, title) of the program's message box: its window that belongs to another one."""
         return self.wait_until(

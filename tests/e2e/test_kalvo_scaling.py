@@ -32,13 +32,6 @@ class ScaleCase(KalvoCase):
     def start_scaled(self, scale):
         return self.start_kalvo(env={"QT_SCALE_FACTOR": scale})
 
-    def wait_size(self, win, size):
-        """The client size once it is size, or what it is after the wait."""
-        try:
-            self.wait_until(lambda: self.rig.geometry(win)[2:] == size, timeout=3)
-        except TimeoutError:
-            pass
-        return tuple(self.rig.geometry(win)[2:])
 
 
 class SizeTest(ScaleCase):

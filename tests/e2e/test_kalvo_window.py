@@ -19,14 +19,6 @@ ABOVE = "_NET_WM_STATE_ABOVE"
 
 
 class WindowCase(KalvoCase):
-    def wait_size(self, win, size):
-        """The client size once it is size, or what it is after the wait."""
-        try:
-            self.wait_until(lambda: self.rig.geometry(win)[2:] == size, timeout=3)
-        except TimeoutError:
-            pass
-        return tuple(self.rig.geometry(win)[2:])
-
     def main_window_where(self, program, test, what):
         """The main window once test(window) holds: the window is created anew whenever it goes
         on top or off it."""
