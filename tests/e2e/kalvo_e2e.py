@@ -517,4 +517,9 @@ def main():
         print(f"{script}: SKIPPED, the end-to-end rig is not running: {error}", file=sys.stderr)
         sys.exit(77)
     result = unittest.main(module="__main__", argv=sys.argv[:1], exit=False, verbosity=2).result
+    # A run whose tests were skipped is no pass: CTest counts exit 77 as skipped.
+    if result.skipped and not result.failures and not result.errors:
+        for _, reason in result.skipped:
+            print(f"{script}: SKIPPED: {reason}", file=sys.stderr)
+        sys.exit(77)
     sys.exit(0 if result.wasSuccessful() else 1)

@@ -15,7 +15,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import kalvo_a11y  # noqa: E402
-from kalvo_e2e import KalvoCase, RigMissing, kalvo_exe, load_rig  # noqa: E402
+from kalvo_e2e import KalvoCase, kalvo_exe, main  # noqa: E402
 
 # The window's controls in their order, as the collapsed window has them at the first start:
 # (role, name, description, showing). The letter code, the currency labels and the flag read as
@@ -384,20 +384,6 @@ class CommandTest(A11yCase):
         self.assertEqual(ATSPI.actions(event.source), [("Press", "o;;Strg+E")])
         self.rig.key(win, "Escape")
 
-
-def main():
-    script = Path(sys.argv[0]).stem
-    try:
-        KalvoCase.rig = load_rig(sys.argv[1] if len(sys.argv) > 1 else None)
-    except RigMissing as error:
-        print(f"{script}: SKIPPED, the end-to-end rig is not running: {error}", file=sys.stderr)
-        sys.exit(77)
-    result = unittest.main(module="__main__", argv=sys.argv[:1], exit=False, verbosity=2).result
-    if result.skipped and not result.failures and not result.errors:
-        for _, reason in result.skipped:
-            print(f"{script}: SKIPPED: {reason}", file=sys.stderr)
-        sys.exit(77)
-    sys.exit(0 if result.wasSuccessful() else 1)
 
 
 if __name__ == "__main__":
