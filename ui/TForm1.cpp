@@ -26,9 +26,6 @@ namespace kalvo {
 
 namespace {
 
-constexpr int CollapsedWidth = 207; // the right edge of SpeedButton1
-constexpr int ClientHeight = 131;   // its bottom edge
-
 template<class W>
 W* Create(QWidget* parent, QStringView name, const QString& accessibleName)
 {
