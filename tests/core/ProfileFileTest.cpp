@@ -1,5 +1,6 @@
 #include "core/ProfileFile.h"
 
+#include "IniDocument.h"
 #include "core/Errors.h"
 #include "core/SettingsFile.h"
 

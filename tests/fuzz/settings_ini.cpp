@@ -15,6 +15,7 @@
 //   the value, then "2" for the first other key found, then the value once more with "!" behind.
 
 #include "FuzzSupport.h"
+#include "IniDocument.h"
 #include "core/Errors.h"
 #include "core/ProfileFile.h"
 #include "core/SettingsFile.h"
