@@ -365,7 +365,7 @@ void TJvCustomComboEdit::PressedAfterMouseEntry(bool onText, Qt::MouseButton but
 
 void TJvCustomComboEdit::ButtonPressed()
 {
-    m_button->SetSuppressNextClick(m_popup && m_popupVisible);
+    m_button->SetSuppressNextClick(m_popupVisible);
     if (m_popupVisible) {
         ClosePopup(true);
     } else if ((focusPolicy() & Qt::TabFocus) && isEnabled() && !hasFocus()) {
@@ -530,16 +530,16 @@ void TJvCustomComboEdit::PasteFromClipboard(QClipboard::Mode mode)
 QString TJvCustomComboEdit::TypedText(const QKeyEvent* event)
 {
     const Qt::KeyboardModifiers m = event->modifiers();
-    const bool ctrl = m & Qt::ControlModifier, alt = m & Qt::AltModifier;
-    const bool meta = m & Qt::MetaModifier;
+    // With any of these held, even as AltGr, a control key is a command of its own.
+    const bool command = m & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     switch (event->key()) {
     case Qt::Key_Backspace:
-        return ctrl || alt || meta ? QString() : QStringLiteral("\b");
+        return command ? QString() : QStringLiteral("\b");
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        return ctrl || alt || meta ? QString() : QStringLiteral("\r");
+        return command ? QString() : QStringLiteral("\r");
     case Qt::Key_Escape:
-        return ctrl || alt || meta ? QString() : QStringLiteral("\x1b");
+        return command ? QString() : QStringLiteral("\x1b");
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
     case Qt::Key_Delete:

@@ -491,21 +491,18 @@ void TForm1::ApplyRatesInForce(RatesInForce rates)
 
 void TForm1::FormClose()
 {
-    {
-        SettingsFile settings(SettingsPath());
-        settings.WriteInteger(QStringLiteral("Staat"), QStringLiteral("Nummer"),
-                              m_state.StaatNummer);
-        // A place the platform does not know is not stored: the stored one is kept.
-        if (PlatformPlacesWindows()) {
-            const QPoint position = frameGeometry().topLeft();
-            settings.WriteInteger(QStringLiteral("Lage"), QStringLiteral("links"), position.x());
-            settings.WriteInteger(QStringLiteral("Lage"), QStringLiteral("oben"), position.y());
-        }
-        settings.WriteString(QStringLiteral("Darstellung"), QStringLiteral("gross"),
-                             PopupMenu2->Item(u"gross")->isChecked() ? QStringLiteral("1")
-                                                                     : QStringLiteral("0"));
-        settings.UpdateFile();
+    SettingsFile settings(SettingsPath());
+    settings.WriteInteger(QStringLiteral("Staat"), QStringLiteral("Nummer"), m_state.StaatNummer);
+    // A place the platform does not know is not stored: the stored one is kept.
+    if (PlatformPlacesWindows()) {
+        const QPoint position = frameGeometry().topLeft();
+        settings.WriteInteger(QStringLiteral("Lage"), QStringLiteral("links"), position.x());
+        settings.WriteInteger(QStringLiteral("Lage"), QStringLiteral("oben"), position.y());
     }
+    settings.WriteString(QStringLiteral("Darstellung"), QStringLiteral("gross"),
+                         PopupMenu2->Item(u"gross")->isChecked() ? QStringLiteral("1")
+                                                                 : QStringLiteral("0"));
+    settings.UpdateFile();
 }
 
 void TForm1::closeEvent(QCloseEvent* event)
