@@ -699,10 +699,11 @@ QMenu* TJvCustomComboEdit::CreateTextMenu()
 {
     // The edit control's own menu, with its translated texts, built here so that each item
     // that changes the text goes through the field's steps when it is chosen. A locked text
-    // offers none of them, as a read-only edit control does not.
+    // offers none of them, as a read-only edit control does not; one locked while the menu is
+    // open leaves them without effect.
     auto* menu = new QMenu(this);
     const auto item = [&](const char* name, const char* text, QKeySequence::StandardKey keys,
-                          bool enabled, auto step) {
+                          bool enabled, bool edits, auto step) {
         QString caption = QCoreApplication::translate("QLineEdit", text);
         const QString shortcut = QKeySequence(keys).toString(QKeySequence::NativeText);
         if (!shortcut.isEmpty() &&
@@ -711,58 +712,31 @@ QMenu* TJvCustomComboEdit::CreateTextMenu()
         QAction* action = menu->addAction(caption);
         action->setObjectName(QLatin1String(name));
         action->setEnabled(enabled);
-        connect(action, &QAction::triggered, this,
-                [this, step] { RunGuarded([this, step] { std::invoke(step, this); }); });
+        connect(action, &QAction::triggered, this, [this, edits, step] {
+            RunGuarded([this, edits, step] {
+                if (!(edits && TextLocked()))
+                    step();
+            });
+        });
     };
     const bool locked = TextLocked(), selected = hasSelectedText();
     if (!locked) {
-        item("edit-undo", "&Undo", QKeySequence::Undo, isUndoAvailable(),
-             &TJvCustomComboEdit::UndoIfUnlocked);
-        item("edit-redo", "&Redo", QKeySequence::Redo, isRedoAvailable(),
-             &TJvCustomComboEdit::RedoIfUnlocked);
+        item("edit-undo", "&Undo", QKeySequence::Undo, isUndoAvailable(), true, [this] { undo(); });
+        item("edit-redo", "&Redo", QKeySequence::Redo, isRedoAvailable(), true, [this] { redo(); });
         menu->addSeparator();
-        item("edit-cut", "Cu&t", QKeySequence::Cut, selected, &TJvCustomComboEdit::CutIfUnlocked);
+        item("edit-cut", "Cu&t", QKeySequence::Cut, selected, true, [this] { cut(); });
     }
-    item("edit-copy", "&Copy", QKeySequence::Copy, selected, &QLineEdit::copy);
+    item("edit-copy", "&Copy", QKeySequence::Copy, selected, false, [this] { copy(); });
     if (!locked) {
         item("edit-paste", "&Paste", QKeySequence::Paste,
-             !QGuiApplication::clipboard()->text().isEmpty(), &TJvCustomComboEdit::PasteClipboard);
-        item("edit-delete", "Delete", QKeySequence::UnknownKey, selected,
-             &TJvCustomComboEdit::DeleteIfUnlocked);
+             !QGuiApplication::clipboard()->text().isEmpty(), true,
+             [this] { PasteFromClipboard(QClipboard::Clipboard); });
+        item("edit-delete", "Delete", QKeySequence::UnknownKey, selected, true, [this] { del(); });
     }
     menu->addSeparator();
     item("select-all", "Select All", QKeySequence::SelectAll,
-         !text().isEmpty() && selectedText() != text(), &QLineEdit::selectAll);
+         !text().isEmpty() && selectedText() != text(), false, [this] { selectAll(); });
     return menu;
-}
-
-void TJvCustomComboEdit::UndoIfUnlocked()
-{
-    if (!TextLocked())
-        undo();
-}
-
-void TJvCustomComboEdit::RedoIfUnlocked()
-{
-    if (!TextLocked())
-        redo();
-}
-
-void TJvCustomComboEdit::CutIfUnlocked()
-{
-    if (!TextLocked())
-        cut();
-}
-
-void TJvCustomComboEdit::DeleteIfUnlocked()
-{
-    if (!TextLocked())
-        del();
-}
-
-void TJvCustomComboEdit::PasteClipboard()
-{
-    PasteFromClipboard(QClipboard::Clipboard);
 }
 
 void TJvCustomComboEdit::focusInEvent(QFocusEvent* event)

@@ -231,12 +231,6 @@ private:
     void PressedAfterMouseEntry(bool onText, Qt::MouseButton button);
     void CloseSteps(bool accept, bool takeFocus);
     QMenu* CreateTextMenu();
-    // The text menu's items that change the text.
-    void UndoIfUnlocked();
-    void RedoIfUnlocked();
-    void CutIfUnlocked();
-    void DeleteIfUnlocked();
-    void PasteClipboard();
     void ButtonPressed();
     void ButtonReleasedClick();
     void LayoutButton();
